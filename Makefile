@@ -1,0 +1,60 @@
+# pendrix: build, test, demo.
+#   make          build build/pendrix.abi3.so
+#   make test     install what is missing (as root), build, run the suite on the
+#                 normal build and on the AddressSanitizer/UBSan build
+#   make demo     build and run examples/demo.py
+#   make bench    frame overhead benchmark
+PY         := /usr/bin/python3
+BUILD      := build
+ASAN_BUILD := build-asan
+PACKAGES   := cmake ninja-build g++ python3-dev python3-numpy python3-scipy python3-pytest
+PYTEST     := $(PY) -m pytest
+
+.PHONY: all deps build asan test test-normal test-asan demo bench check-signatures clean
+
+all: build
+
+# Debian packages the build and the tests need; installed only when missing.
+deps:
+	@missing=$$(for p in $(PACKAGES); do dpkg -s $$p >/dev/null 2>&1 || echo $$p; done); \
+	if [ -n "$$missing" ]; then \
+	  if [ "$$(id -u)" = 0 ]; then \
+	    echo "installing:" $$missing; \
+	    (apt-get install -y $$missing || (apt-get update && apt-get install -y $$missing)); \
+	  else echo "missing Debian packages (install them as root):" $$missing; exit 1; fi; \
+	fi
+
+build: deps
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+	ninja -C $(BUILD)
+
+asan: deps
+	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPENDRIX_SANITIZE=ON >/dev/null
+	ninja -C $(ASAN_BUILD)
+
+test: test-normal test-asan
+
+test-normal: build
+	PENDRIX_MODULE=$(BUILD)/pendrix.abi3.so $(PYTEST) tests
+
+# The interpreter is not instrumented, so the sanitizer runtime is preloaded;
+# leaks are reported for the module's own allocations only (tests/lsan.supp
+# names the interpreter's and numpy's allocators).
+test-asan: asan
+	LD_PRELOAD="$$(g++ -print-file-name=libasan.so) $$(g++ -print-file-name=libubsan.so)" \
+	ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:abort_on_error=0 \
+	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
+	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+	PENDRIX_MODULE=$(ASAN_BUILD)/pendrix.abi3.so PYTHONMALLOC=malloc $(PYTEST) tests
+
+demo: build
+	PENDRIX_MODULE=$(BUILD)/pendrix.abi3.so $(PY) examples/demo.py
+
+bench: build
+	$(PY) bench/frame_overhead.py $(BUILD)
+
+check-signatures: build
+	../shared/tools/check-signatures $(BUILD)/pendrix.abi3.so
+
+clean:
+	rm -rf $(BUILD) $(ASAN_BUILD) bench/build

@@ -1,0 +1,7 @@
+// Affine rows and their check.
+#include "module/entry.hpp"
+
+PENDRIX_ENTRY(559, (IN(i64, inst), I(instok), I(nelem), IN(i64, ptrb), I(ptrbok), I(shapeok), L(size), IN(i32, thisshape)),
+              (B(instok), B(ptrbok), B(shapeok)),
+              NOT_BUILT);
+

@@ -1,0 +1,216 @@
+// The shared steps of the entry frame: acquire, release and result.
+#include "frame.hpp"
+
+#include <cstring>
+
+namespace pendrix {
+namespace {
+
+constexpr size_t elem_size(Elem e) {
+    switch (e) {
+        case Elem::i32: return 4;
+        case Elem::i64: return 8;
+        case Elem::f64: return 8;
+        case Elem::list: return sizeof(PyObject*);
+        case Elem::none: break;
+    }
+    return 1;
+}
+
+// Only the first character of the format is examined (a byte-order or size
+// prefix therefore fails); an object list's format must be exactly "O".
+bool format_matches(const Py_buffer& v, Elem e) {
+    const char* f = v.format ? v.format : "B";
+    switch (e) {
+        case Elem::i32: return f[0] == 'i';
+        case Elem::i64: return f[0] == 'q' || f[0] == 'l';
+        case Elem::f64: return f[0] == 'd';
+        case Elem::list: return f[0] == 'O' && f[1] == '\0';
+        case Elem::none: break;
+    }
+    return false;
+}
+
+// Element stride of one axis: the byte stride divided by the element size,
+// signed, so reversed views work.  A byte stride that is not a multiple of
+// the element size cannot be addressed element-wise and fails the check.
+bool element_stride(Py_ssize_t byte_stride, size_t esize, int64_t& out) {
+    if (byte_stride % Py_ssize_t(esize) != 0) return false;
+    out = int64_t(byte_stride) / int64_t(esize);
+    return true;
+}
+
+// The array check, and the kernel's view of a buffer that passes it.
+bool check_and_fill(const Py_buffer& v, Elem e, int rank, bool written, RawArray& r) {
+    if (v.ndim != rank || !format_matches(v, e) || v.suboffsets != nullptr) return false;
+    if (written && v.readonly) return false;
+    const size_t esize = elem_size(e);
+    r = RawArray{};
+    r.ptr = v.buf;
+    r.count = int64_t(v.len) / int64_t(esize);
+    if (v.strides != nullptr) {
+        if (!element_stride(v.strides[0], esize, r.stride0)) return false;
+        if (rank == 2 && !element_stride(v.strides[1], esize, r.stride1)) return false;
+    } else if (rank == 1) {
+        r.stride0 = 1;
+    } else {
+        r.stride1 = 1;
+        r.stride0 = v.shape ? int64_t(v.shape[1]) : 0;
+    }
+    if (rank == 2 && v.shape != nullptr) {
+        r.extent0 = int32_t(uint32_t(uint64_t(v.shape[0])));
+        r.extent1 = int32_t(uint32_t(uint64_t(v.shape[1])));
+    }
+    return true;
+}
+
+void set_check_error(const char* name) {
+    PyErr_Format(PyExc_ValueError, "Invalid array shape or type for argument '%s'", name);
+}
+
+bool get_view(PyObject* obj, Py_buffer& view) {
+    return PyObject_GetBuffer(obj, &view, PyBUF_FULL_RO) == 0;
+}
+
+void release_items(ListItem* items, Py_ssize_t count) {
+    for (Py_ssize_t j = 0; j < count; ++j) PyBuffer_Release(&items[j].view);
+    std::free(items);
+}
+
+void release_one(Held& h) {
+    if (h.items != nullptr) release_items(h.items, h.nitems);
+    h.items = nullptr;
+    h.nitems = 0;
+    PyBuffer_Release(&h.view);
+}
+
+void release_newest_first(Held* held, int count) {
+    for (int k = count - 1; k >= 0; --k) release_one(held[k]);
+}
+
+bool is_required(const EntryDesc& d, const ArgSpec& a, const Slot* slots) {
+    if (a.need == CondOp::always_optional) return false;
+    if (a.need == CondOp::always_required) return true;
+    const ArgSpec& c = d.args[a.cond_arg];
+    const int64_t v = c.letter == 'L' ? int64_t(slots[a.cond_arg].L) : int64_t(slots[a.cond_arg].i);
+    switch (a.need) {
+        case CondOp::eq: return v == a.cond_value;
+        case CondOp::ne: return v != a.cond_value;
+        case CondOp::lt: return v < a.cond_value;
+        case CondOp::le: return v <= a.cond_value;
+        case CondOp::gt: return v > a.cond_value;
+        case CondOp::ge: return v >= a.cond_value;
+        default: return true;
+    }
+}
+
+// Unpacks an object list whose own view `h.view` passed its check.  On
+// failure everything it made is released, the list's view included.
+bool unpack_list(const ArgSpec& a, Held& h) {
+    const Py_ssize_t m = h.view.len / Py_ssize_t(sizeof(PyObject*));
+    if (m <= 0) return true;
+    const Py_ssize_t step = h.view.strides ? h.view.strides[0] : Py_ssize_t(sizeof(PyObject*));
+    auto* items = static_cast<ListItem*>(std::calloc(size_t(m), sizeof(ListItem)));
+    if (items == nullptr) {
+        PyBuffer_Release(&h.view);
+        PyErr_NoMemory();
+        return false;
+    }
+    for (Py_ssize_t j = 0; j < m; ++j) {
+        PyObject* obj;
+        std::memcpy(&obj, static_cast<char*>(h.view.buf) + j * step, sizeof(obj));
+        ListItem& item = items[j];
+        if (obj == Py_None) continue;  // absent item: zeroed by calloc
+        bool ok = get_view(obj, item.view);
+        if (ok) {
+            RawArray r;
+            if (check_and_fill(item.view, Elem::i32, 1, false, r)) {
+                item.array = Array<const int32_t>{static_cast<const int32_t*>(r.ptr), r.stride0, r.count};
+            } else {
+                set_check_error(a.name);
+                ok = false;
+                j += 1;  // this item's view is released too
+            }
+        }
+        if (!ok) {
+            release_items(items, j);
+            PyBuffer_Release(&h.view);
+            return false;
+        }
+    }
+    h.items = items;
+    h.nitems = m;
+    return true;
+}
+
+PyObject* result_item(const ResultItem& r, const Slot* slots) {
+    switch (r.kind) {
+        case ResultKind::int32: return PyLong_FromLong(slots[r.arg].i);
+        case ResultKind::int64: return PyLong_FromLongLong(slots[r.arg].L);
+        case ResultKind::boolean: return PyBool_FromLong(slots[r.arg].i);
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+bool acquire(const EntryDesc& d, const Slot* slots, Held* held, RawArray* raw) {
+    int k = 0;  // array ordinal
+    for (int j = 0; j < d.nargs; ++j) {
+        const ArgSpec& a = d.args[j];
+        if (a.letter != 'O') continue;
+        Held& h = held[k];
+        h.items = nullptr;
+        h.nitems = 0;
+        PyObject* obj = slots[j].o;
+        if (obj == Py_None && !is_required(d, a, slots)) {
+            h.view.obj = nullptr;
+            h.view.buf = nullptr;
+            raw[k] = RawArray{};
+            ++k;
+            continue;
+        }
+        if (!get_view(obj, h.view)) {
+            release_newest_first(held, k);
+            return false;
+        }
+        const bool ok = check_and_fill(h.view, a.elem, a.rank, a.written, raw[k]);
+        if (!ok) {
+            set_check_error(a.name);
+            PyBuffer_Release(&h.view);
+            release_newest_first(held, k);
+            return false;
+        }
+        if (a.elem == Elem::list && !unpack_list(a, h)) {
+            release_newest_first(held, k);
+            return false;
+        }
+        ++k;
+    }
+    return true;
+}
+
+void release(const EntryDesc& d, Held* held) { release_newest_first(held, d.narrays); }
+
+PyObject* finish(const EntryDesc& d, Status status, const Slot* slots) {
+    if (status == Status::no_memory) return PyErr_NoMemory();
+    if (status == Status::not_built) {
+        PyErr_Format(PyExc_NotImplementedError, "%s is not built yet", d.name);
+        return nullptr;
+    }
+    if (d.nresults == 0) Py_RETURN_NONE;
+    if (d.nresults == 1) return result_item(d.results[0], slots);
+    PyObject* tuple = PyTuple_New(d.nresults);
+    if (tuple == nullptr) return nullptr;
+    for (int r = 0; r < d.nresults; ++r) {
+        PyObject* item = result_item(d.results[r], slots);
+        if (item == nullptr) {
+            Py_DECREF(tuple);
+            return nullptr;
+        }
+        PyTuple_SET_ITEM(tuple, r, item);
+    }
+    return tuple;
+}
+
+}  // namespace pendrix

@@ -1,0 +1,35 @@
+// Diagonals of parameter-matrix products.
+#include "module/entry.hpp"
+
+PENDRIX_ENTRY(329, (I(codeptr_base), I(ecols), I(xperm_base), I(ncodeatom), I(nelem), I(pcols), I(pnnz), I(xsp_base), I(ptr_base), I(rncodeatom), I(rnelem), I(rnnz), I(sp_base), IN(i32, wi32), IN(i64, wi64), IN(i32, xi32), IN(i64, xi64)),
+              (V(rncodeatom), V(rnelem), V(rnnz)),
+              NOT_BUILT);
+
+PENDRIX_ENTRY(330, (I(cconst_base), I(code_base), I(codeptr_base), I(cof_base), I(ecols), I(xperm_base), I(ncodeatom), I(nelem), I(nidxs_base), I(nout), I(pcols), I(xpar_base), I(pnnz), I(xsp_base), I(ptr_base), I(rcconst_base), I(rcode_base), I(rcodeptr_base), I(rcof_base), IN(f64, rf64), IN(i32, ri32), IN(i64, ri64), I(rnelem), I(rnidxs_base), I(rnnz), I(rptr_base), I(rshape_base), I(rsp_base), I(sp_base), IN(f64, wf64), IN(i32, wi32), IN(i64, wi64), IN(i32, xi32), IN(i64, xi64)),
+              (),
+              NOT_BUILT);
+
+PENDRIX_ENTRY(331, (I(codeptr_base), I(ecols), I(ncodeatom), I(pcols), I(pnnz), I(xsp_base), I(ptr_base), I(rncodeatom), I(rnelem), I(rnnz), IN(i32, wi32), IN(i64, xi64)),
+              (V(rncodeatom), V(rnelem), V(rnnz)),
+              NOT_BUILT);
+
+PENDRIX_ENTRY(332, (I(cconst_base), I(code_base), I(codeptr_base), I(cof_base), I(ecols), I(ncodeatom), I(nidxs_base), I(nout), I(pcols), I(xpar_base), I(pnnz), I(xsp_base), I(ptr_base), I(rcconst_base), I(rcode_base), I(rcodeptr_base), I(rcof_base), IN(f64, rf64), INR(i32, ri32), IN(i64, ri64), I(rncodeatom), I(rnidxs_base), I(rptr_base), I(rshape_base), I(rsp_base), IN(f64, wf64), IN(i32, wi32), IN(i64, wi64), IN(i32, xi32), IN(i64, xi64)),
+              (),
+              NOT_BUILT);
+
+PENDRIX_ENTRY(337, (I(codeptr_base), I(ecols), I(i), I(j), I(ncodeatom), I(nelem), I(pcols), I(pnnz), I(xperm_base), I(xsp_base), I(ptr_base), I(rncodeatom), I(rnelem), I(rnnz), I(sp_base), IN(i32, wi32), IN(i64, wi64), IN(i32, xi32), IN(i64, xi64)),
+              (V(i), V(j), V(rncodeatom), V(rnelem), V(rnnz)),
+              NOT_BUILT);
+
+PENDRIX_ENTRY(338, (I(cconst_base), I(code_base), I(code_pos), I(codeptr_base), I(cof_base), I(ecols), I(elem_pos), I(i), I(j), I(ncodeatom), I(nelem), I(nidxs_base), I(term_pos), I(pcols), I(xpar_base), I(pnnz), I(xperm_base), I(xsp_base), I(ptr_base), I(rcconst_base), I(rcode_base), I(rcodeptr_base), I(rcof_base), IN(f64, rf64), IN(i32, ri32), IN(i64, ri64), I(rnidxs_base), I(rptr_base), I(rsp_base), I(sp_base), IN(f64, wf64), IN(i32, wi32), IN(i64, wi64), IN(i32, xi32), IN(i64, xi64)),
+              (V(code_pos), V(elem_pos), V(i), V(j), V(term_pos)),
+              NOT_BUILT);
+
+PENDRIX_ENTRY(339, (I(codeptr_base), I(ecols), I(j), I(ncodeatom), I(pcols), I(pnnz), I(xperm_base), I(xsp_base), I(ptr_base), I(rncodeatom), I(rnelem), I(rnnz), IN(i32, wi32), IN(i32, xi32), IN(i64, xi64)),
+              (V(j), V(rncodeatom), V(rnelem), V(rnnz)),
+              NOT_BUILT);
+
+PENDRIX_ENTRY(340, (I(cconst_base), I(code_base), I(code_pos), I(codeptr_base), I(cof_base), I(ecols), I(elem_pos), I(j), I(ncodeatom), I(nidxs_base), I(term_pos), I(pcols), I(xpar_base), I(pnnz), I(xperm_base), I(xsp_base), I(ptr_base), I(rcconst_base), I(rcode_base), I(rcodeptr_base), I(rcof_base), IN(f64, rf64), IN(i32, ri32), IN(i64, ri64), I(rnidxs_base), I(rptr_base), I(rsp_base), IN(f64, wf64), IN(i32, wi32), IN(i64, wi64), IN(i32, xi32), IN(i64, xi64)),
+              (V(code_pos), V(elem_pos), V(j), V(term_pos)),
+              NOT_BUILT);
+
