@@ -42,7 +42,7 @@ test-normal: build
 # names the interpreter's and numpy's allocators).
 test-asan: asan
 	LD_PRELOAD="$$(g++ -print-file-name=libasan.so) $$(g++ -print-file-name=libubsan.so)" \
-	ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:abort_on_error=0 \
+	ASAN_OPTIONS=detect_leaks=1:malloc_context_size=2:halt_on_error=1 \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
 	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 	PENDRIX_MODULE=$(ASAN_BUILD)/pendrix.abi3.so PYTHONMALLOC=malloc $(PYTEST) tests

@@ -1,0 +1,155 @@
+"""Per-call cost of the entry frame, beside two hand-written C functions of
+the same arity: one that takes each buffer with PyObject_GetBuffer, one that
+makes a memory view of each.  Each case calls an entry point whose kernel
+does no work for the counts given, so what is measured is the frame.
+
+    /usr/bin/python3 bench/frame_overhead.py [BUILD_DIR]
+"""
+import array
+import importlib.machinery
+import importlib.util
+import os
+import subprocess
+import sys
+import sysconfig
+import timeit
+
+import numpy as np
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+# (label, entry point, argument template): "i" an int 0; an array of four
+# zeros: "a" int32, "q" int64, "f" double.  All counts are 0.
+CASES = [
+    ("scalars only", "_c_closure_134", "ii"),                    # capacity already large enough
+    ("1 array", "_c_closure_0", "ia"),                           # extent product
+    ("4 arrays", "_c_closure_383", "iiiiiiiifaqa"),              # term-merge count, no elements
+    ("8 arrays", "_c_closure_398", "iiiiiqiiiiiiiifaqiiifaqa"),  # pick fill, no indexes
+]
+
+
+def load(path, name):
+    loader = importlib.machinery.ExtensionFileLoader(name, path)
+    spec = importlib.util.spec_from_file_location(name, path, loader=loader)
+    mod = importlib.util.module_from_spec(spec)
+    loader.exec_module(mod)
+    return mod
+
+
+C_HEAD = r"""
+#define PY_SSIZE_T_CLEAN
+#include <Python.h>
+static int check(Py_buffer *v, char want) {
+    const char *f = v->format ? v->format : "B";
+    if (v->ndim != 1 || (f[0] != want && !(want == 'q' && f[0] == 'l'))) {
+        PyErr_SetString(PyExc_ValueError, "Invalid array shape or type for argument 'x'");
+        return 0;
+    }
+    return 1;
+}
+"""
+
+C_GETBUF = r"""
+static const char want_%(n)s[] = "%(want)s";
+static PyObject *getbuf_%(n)s(PyObject *self, PyObject *args) {
+    int s[%(ns)d]; PyObject *o[%(na)d] = {0}; Py_buffer b[%(na)d]; int held = 0;
+    if (!PyArg_ParseTuple(args, "%(fmt)s"%(dest)s)) return NULL;
+    for (int k = 0; k < %(na)d; ++k) {
+        if (o[k] == Py_None) { b[k].obj = NULL; held++; continue; }
+        if (PyObject_GetBuffer(o[k], &b[k], PyBUF_FULL_RO) != 0) goto fail;
+        held++;
+        if (!check(&b[k], want_%(n)s[k])) goto fail;
+    }
+    for (int k = held - 1; k >= 0; --k) PyBuffer_Release(&b[k]);
+    return PyLong_FromLong(s[0]);
+fail:
+    for (int k = held - 1; k >= 0; --k) PyBuffer_Release(&b[k]);
+    return NULL;
+}
+static PyObject *memview_%(n)s(PyObject *self, PyObject *args) {
+    int s[%(ns)d]; PyObject *o[%(na)d] = {0}; PyObject *v[%(na)d] = {0}; int held = 0;
+    if (!PyArg_ParseTuple(args, "%(fmt)s"%(dest)s)) return NULL;
+    for (int k = 0; k < %(na)d; ++k) {
+        if (o[k] == Py_None) { held++; continue; }
+        v[k] = PyMemoryView_FromObject(o[k]);
+        if (!v[k]) goto fail;
+        held++;
+        if (!check(PyMemoryView_GET_BUFFER(v[k]), want_%(n)s[k])) goto fail;
+    }
+    for (int k = held - 1; k >= 0; --k) Py_XDECREF(v[k]);
+    return PyLong_FromLong(s[0]);
+fail:
+    for (int k = held - 1; k >= 0; --k) Py_XDECREF(v[k]);
+    return NULL;
+}
+"""
+
+
+def build_handwritten(cases, outdir):
+    """Compile the hand-written functions, one pair per case, with the same formats."""
+    os.makedirs(outdir, exist_ok=True)
+    src, methods = [C_HEAD], []
+    for k, (_, _, tmpl) in enumerate(cases):
+        fmt = "".join("i" if c == "i" else "O" for c in tmpl)
+        want = "".join({"a": "i", "q": "q", "f": "d"}[c] for c in tmpl if c != "i")
+        ns, na = max(1, tmpl.count("i")), max(1, len(want))
+        si = ai = 0
+        dest = ""
+        for c in tmpl:
+            if c != "i":
+                dest += ", &o[%d]" % ai
+                ai += 1
+            else:
+                dest += ", &s[%d]" % si
+                si += 1
+        src.append(C_GETBUF % dict(n=k, ns=ns, na=na, fmt=fmt, dest=dest, want=want))
+        methods.append('{"getbuf_%d", getbuf_%d, METH_VARARGS, ""},' % (k, k))
+        methods.append('{"memview_%d", memview_%d, METH_VARARGS, ""},' % (k, k))
+    src.append("static PyMethodDef M[] = {%s {NULL, NULL, 0, NULL}};" % "\n".join(methods))
+    src.append('static struct PyModuleDef D = {PyModuleDef_HEAD_INIT, "handwritten", "", -1, M};')
+    src.append("PyMODINIT_FUNC PyInit_handwritten(void) { return PyModule_Create(&D); }")
+    c_path = os.path.join(outdir, "handwritten.c")
+    so_path = os.path.join(outdir, "handwritten.so")
+    with open(c_path, "w") as fh:
+        fh.write("\n".join(src))
+    inc = sysconfig.get_paths()["include"]
+    subprocess.run(["gcc", "-O2", "-shared", "-fPIC", "-I", inc, c_path, "-o", so_path], check=True)
+    return load(so_path, "handwritten")
+
+
+def arguments(tmpl, kind):
+    def arr(c):
+        if kind == "numpy":
+            return np.zeros(4, dtype={"a": np.int32, "q": np.int64, "f": np.float64}[c])
+        return array.array({"a": "i", "q": "q", "f": "d"}[c], [0] * 4)
+    return tuple(0 if c == "i" else arr(c) for c in tmpl)
+
+
+def ns_per_call(fn, args, number=200000):
+    t = timeit.Timer("f(*a)", globals={"f": fn, "a": args})
+    return min(t.repeat(5, number)) / number * 1e9
+
+
+def main():
+    build = sys.argv[1] if len(sys.argv) > 1 else os.path.join(HERE, "..", "build")
+    px = load(os.path.join(build, "pendrix.abi3.so"), "pendrix")
+    cases = [c for c in CASES if c[2]]
+    hw = build_handwritten(cases, os.path.join(HERE, "build"))
+    print("%-14s %-8s %12s %12s %12s %8s" % ("case", "arrays", "pendrix", "getbuffer", "memoryview", "ratio"))
+    for k, (label, name, tmpl) in enumerate(cases):
+        for kind in ("numpy", "array"):
+            args = arguments(tmpl, kind)
+            fn = getattr(px, name)
+            try:
+                fn(*args)
+            except NotImplementedError:
+                print("%-14s %s is not built yet" % (label, name))
+                break
+            p = ns_per_call(fn, args)
+            g = ns_per_call(getattr(hw, "getbuf_%d" % k), args)
+            m = ns_per_call(getattr(hw, "memview_%d" % k), args)
+            print("%-14s %-8s %10.1f ns %10.1f ns %10.1f ns %7.2fx" % (label, kind, p, g, m, p / min(g, m)))
+
+
+if __name__ == "__main__":
+    main()

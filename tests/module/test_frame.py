@@ -1,0 +1,262 @@
+"""The module table and the entry frame: parsing, the array check, release,
+results and errors, observed from outside."""
+import array
+import os
+import subprocess
+import sys
+
+import numpy as np
+import pytest
+
+from support.arrays import i32, strided
+from support.buffers import exporting, numpy_list, object_list, prefixed
+
+NAMES = ["_c_closure_%d" % k for k in range(629, -1, -1)]
+MSG = "Invalid array shape or type for argument '%s'"
+
+
+# --- module and method table ------------------------------------------------
+
+def test_module_lists_exactly_the_630_entry_points_in_descending_order(px):
+    assert px.__doc__ == ""
+    assert [k for k in vars(px) if k.startswith("_c_closure_")] == NAMES
+    assert [k for k in vars(px) if not k.startswith("__") and not k.startswith("_c_closure_")] == []
+
+
+def test_function_docs_are_empty(px):
+    # CPython 3.11 shows an empty ml_doc as None.
+    assert {getattr(px, n).__doc__ for n in NAMES} <= {"", None}
+
+
+def test_only_the_initialiser_is_exported(px):
+    out = subprocess.run(["nm", "-D", "--defined-only", px.__file__], capture_output=True, text=True,
+                         check=True).stdout
+    assert [line.split()[-1] for line in out.splitlines()] == ["PyInit_pendrix"]
+
+
+@pytest.mark.parametrize("name,args", [
+    ("_c_closure_0", (1, None)),
+    ("_c_closure_134", (1, 2)),
+    ("_c_closure_431", (0, None, None)),
+])
+def test_keyword_arguments_are_refused(px, name, args):
+    with pytest.raises(TypeError, match="keyword"):
+        getattr(px, name)(*args, extra=1)
+
+
+# --- parse step ---------------------------------------------------------------
+
+@pytest.mark.parametrize("name,args,exc", [
+    ("_c_closure_0", (1.5, None), TypeError),             # i given a float
+    ("_c_closure_0", (2 ** 31, None), OverflowError),      # i above int32
+    ("_c_closure_0", (-2 ** 31 - 1, None), OverflowError),
+    ("_c_closure_161", (None, 2 ** 63), OverflowError),    # L above int64
+    ("_c_closure_161", (None, 1.5), TypeError),
+    ("_c_closure_316", (0, None, "x"), TypeError),         # d given a string
+    ("_c_closure_0", (1,), TypeError),                      # too few
+    ("_c_closure_0", (1, None, None), TypeError),           # too many
+])
+def test_parse_errors_come_from_the_interpreter(px, name, args, exc):
+    with pytest.raises(exc):
+        getattr(px, name)(*args)
+
+
+@pytest.mark.parametrize("acc", [2 ** 31 - 1, -2 ** 31, 0])
+def test_int32_limits_parse_and_come_back(px, acc):
+    assert px._c_closure_0(acc, None) == acc
+
+
+@pytest.mark.parametrize("acc", [2 ** 63 - 1, -2 ** 63, 2 ** 31])
+def test_int64_limits_parse_and_come_back(px, acc):
+    assert px._c_closure_161(None, acc) == acc
+
+
+# --- array check ---------------------------------------------------------------
+
+def _bad_int32_buffers():
+    return [
+        ("int64 q", np.zeros(3, dtype=np.longlong)),
+        ("int64 l", np.zeros(3, dtype=np.int_)),
+        ("double", np.zeros(3)),
+        ("uint32", np.zeros(3, dtype=np.uint32)),
+        ("byte-order prefix", prefixed("i", [1, 2, 3])),
+        ("rank 2", np.zeros((2, 2), dtype=np.int32)),
+        ("bytes", b"\x00" * 12),
+        ("unaligned stride", np.lib.stride_tricks.as_strided(np.zeros(8, np.int32), shape=(3,), strides=(6,))),
+    ]
+
+
+@pytest.mark.parametrize("label,buf", _bad_int32_buffers(), ids=[b[0] for b in _bad_int32_buffers()])
+def test_int32_argument_refuses_other_buffers_naming_the_argument(px, label, buf):
+    with pytest.raises(ValueError) as err:
+        px._c_closure_0(1, buf)
+    assert str(err.value) == MSG % "shape"
+
+
+def test_object_without_a_buffer_fails_with_type_error(px):
+    with pytest.raises(TypeError):
+        px._c_closure_0(1, object())
+
+
+@pytest.mark.parametrize("fmt_dtype", [np.longlong, np.int_])
+def test_int64_argument_accepts_q_and_l(px, fmt_dtype):
+    # pstrides (int64) passes, so the check fails only on the next array.
+    pstrides = np.zeros(4, dtype=fmt_dtype)
+    with pytest.raises(ValueError) as err:
+        px._c_closure_201(0, None, pstrides, np.zeros(2))
+    assert str(err.value) == MSG % "shape"
+
+
+def test_written_array_refuses_a_read_only_buffer(px):
+    res = np.zeros(3, dtype=np.int32)
+    res.flags.writeable = False
+    with pytest.raises(ValueError) as err:
+        px._c_closure_266(0, res, i32([2, 3, 4]))
+    assert str(err.value) == MSG % "res"
+
+
+def test_read_only_buffer_is_accepted_where_only_read(px):
+    shape = i32([2, 3, 4])
+    shape.flags.writeable = False
+    assert px._c_closure_0(1, shape) == 24
+    assert px._c_closure_0(1, memoryview(i32([5, 7]).tobytes()).cast("i")) == 35
+
+
+def test_required_array_given_none_fails_after_releasing_earlier_views(px):
+    dim = array.array("i", [1, 2, 1, 2, 1])
+    with pytest.raises(TypeError):
+        px._c_closure_260(dim, None)
+    assert not exporting(dim)
+
+
+def test_third_array_failing_releases_the_first_two(px):
+    dperm, ri32 = array.array("i", [0, 1]), array.array("i", [0] * 8)
+    with pytest.raises(ValueError) as err:
+        px._c_closure_404(dperm, 0, ri32, 0, 0, np.zeros(4))
+    assert str(err.value) == MSG % "wi32"
+    assert not exporting(dperm) and not exporting(ri32)
+
+
+def test_views_are_released_exactly_once_on_success(px):
+    shape = array.array("i", [3, 5])
+    before = sys.getrefcount(shape)
+    for _ in range(100):
+        assert px._c_closure_0(2, shape) == 30
+    assert sys.getrefcount(shape) == before
+    assert not exporting(shape)
+
+
+def test_unbuilt_kernel_raises_not_implemented_after_releasing(px):
+    arrays = [array.array("i", [0] * 4), array.array("d", [0.0] * 4), array.array("i", [0] * 4)]
+    # _c_closure_2: accafeidxs (i32), accb (f64), afeidxs (i32), afeofs, accpos, b (f64), n
+    try:
+        px._c_closure_2(arrays[0], arrays[1], arrays[2], 0, 0, None, 0)
+    except NotImplementedError as err:
+        assert "_c_closure_2" in str(err)
+    assert not any(exporting(a) for a in arrays)
+
+
+# --- strided and reversed views -------------------------------------------------
+
+@pytest.mark.parametrize("view", ["contiguous", "strided", "reversed"])
+def test_every_access_honours_the_element_stride(px, view):
+    # A row-major fold: the order of the entries matters, so a wrong stride shows.
+    shape, idx = [3, 4, 5], [2, 1, 3]
+    make = {"contiguous": i32, "strided": lambda v: strided(i32(v), 3),
+            "reversed": lambda v: i32(v[::-1])[::-1]}[view]
+    got = px._c_closure_298(make(idx), 0, 3, make(shape))
+    assert got == np.ravel_multi_index(idx, shape)
+
+
+# --- object lists ----------------------------------------------------------------
+
+def test_object_list_with_none_items(px):
+    # A None item stands for a shape without the axis: it adds 1.
+    rshape = i32([2, 0])
+    px._c_closure_225(1, 3, rshape, numpy_list([i32([2, 3]), None, i32([2, 4])]))
+    assert rshape.tolist() == [2, 8]
+
+
+def test_object_list_items_read_through_their_strides(px):
+    resshape = i32([2, 3])
+    items = [i32([2, 3]), strided(i32([2, 4]), 3), i32([7, 2, 9])[::-1]]  # strided, reversed
+    px._c_closure_431(1, resshape, numpy_list(items))
+    assert resshape.tolist() == [2, 3 + 4 + 2]
+
+
+@pytest.mark.parametrize("label,lst", [
+    ("int64 buffer", lambda: np.zeros(2, dtype=np.longlong)),
+    ("format Ox", lambda: object_list([None], fmt=b"Ox")),
+    ("rank 2", lambda: object_list([None, None], ndim=2)),
+    ("int64 item", lambda: numpy_list([None, np.zeros(2, dtype=np.longlong)])),
+    ("rank-2 item", lambda: numpy_list([np.zeros((2, 2), dtype=np.int32)])),
+])
+def test_object_list_check_names_the_list(px, label, lst):
+    with pytest.raises(ValueError) as err:
+        px._c_closure_431(0, i32([0, 0]), lst())
+    assert str(err.value) == MSG % "shapes"
+
+
+def test_failing_item_releases_every_item_view_made_before_it(px):
+    items = [array.array("i", [2, 3]), array.array("i", [4, 3])]
+    with pytest.raises(ValueError):
+        px._c_closure_431(0, i32([0, 0]), numpy_list(items + [np.zeros(2)]))
+    assert not any(exporting(a) for a in items)
+    with pytest.raises(TypeError):
+        px._c_closure_431(0, i32([0, 0]), numpy_list(items + [object()]))
+    assert not any(exporting(a) for a in items)
+
+
+def test_items_are_released_after_success(px):
+    items = [array.array("i", [2, 3]), array.array("i", [4, 3])]
+    resshape = i32([0, 0])
+    before = [sys.getrefcount(a) for a in items]
+    px._c_closure_431(0, resshape, numpy_list(items))
+    assert not any(exporting(a) for a in items)
+    assert [sys.getrefcount(a) for a in items] == before
+
+
+def test_empty_object_list_leaves_the_result_alone(px):
+    resshape = i32([7, 8])
+    px._c_closure_431(0, resshape, numpy_list([]))
+    assert resshape.tolist() == [7, 8]
+
+
+def test_list_items_are_released_when_a_later_argument_fails(px):
+    # _c_closure_250: m, nativeidxs, nd, nidxlist, resshape
+    items = [array.array("i", [0, 1])]
+    with pytest.raises(ValueError) as err:
+        px._c_closure_250(0, None, 0, numpy_list(items), np.zeros(2))
+    assert str(err.value) == MSG % "resshape"
+    assert not exporting(items[0])
+
+
+# --- results ----------------------------------------------------------------------
+
+@pytest.mark.parametrize("flag,expect", [(5, True), (0, False), (-1, True)])
+def test_tuple_result_in_argument_order(px, flag, expect):
+    wi32 = i32([9, 9, 2, 3, 4])
+    got = px._c_closure_541(3, flag, 5, 2, wi32)
+    assert got == (expect, 120) and type(got[0]) is bool
+
+
+def test_scratch_allocation_failure_raises_memory_error(px):
+    """A scratch array that cannot be allocated gives MemoryError, with nothing held."""
+    if "asan" in os.path.basename(os.path.dirname(px.__file__)):
+        pytest.skip("the sanitizer's allocator reserves its own address space")
+    code = r"""
+import resource, sys
+sys.path.insert(0, %r)
+resource.setrlimit(resource.RLIMIT_AS, (1 << 31, 1 << 31))
+import conftest, numpy as np
+px = conftest.PX
+xi32 = np.zeros(16, dtype=np.int32)
+try:
+    # axis sum's scratch holds one int64 stride per axis
+    px._c_closure_513(0, 0, 2**31 - 1, 0, 0, 0, 0, 0, None, None, xi32)
+except MemoryError:
+    print("MemoryError")
+""" % os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    out = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True,
+                         env=dict(os.environ, PENDRIX_MODULE=px.__file__))
+    assert out.stdout.strip() == "MemoryError", out.stderr
