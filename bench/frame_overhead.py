@@ -54,7 +54,7 @@ static const char want_%(n)s[] = "%(want)s";
 static PyObject *getbuf_%(n)s(PyObject *self, PyObject *args) {
     int s[%(ns)d]; PyObject *o[%(na)d] = {0}; Py_buffer b[%(na)d]; int held = 0;
     if (!PyArg_ParseTuple(args, "%(fmt)s"%(dest)s)) return NULL;
-    for (int k = 0; k < %(na)d; ++k) {
+    for (int k = 0; k < %(narr)d; ++k) {
         if (o[k] == Py_None) { b[k].obj = NULL; held++; continue; }
         if (PyObject_GetBuffer(o[k], &b[k], PyBUF_FULL_RO) != 0) goto fail;
         held++;
@@ -69,7 +69,7 @@ fail:
 static PyObject *memview_%(n)s(PyObject *self, PyObject *args) {
     int s[%(ns)d]; PyObject *o[%(na)d] = {0}; PyObject *v[%(na)d] = {0}; int held = 0;
     if (!PyArg_ParseTuple(args, "%(fmt)s"%(dest)s)) return NULL;
-    for (int k = 0; k < %(na)d; ++k) {
+    for (int k = 0; k < %(narr)d; ++k) {
         if (o[k] == Py_None) { held++; continue; }
         v[k] = PyMemoryView_FromObject(o[k]);
         if (!v[k]) goto fail;
@@ -102,7 +102,7 @@ def build_handwritten(cases, outdir):
             else:
                 dest += ", &s[%d]" % si
                 si += 1
-        src.append(C_GETBUF % dict(n=k, ns=ns, na=na, fmt=fmt, dest=dest, want=want))
+        src.append(C_GETBUF % dict(n=k, ns=ns, na=na, fmt=fmt, dest=dest, want=want, narr=len(want)))
         methods.append('{"getbuf_%d", getbuf_%d, METH_VARARGS, ""},' % (k, k))
         methods.append('{"memview_%d", memview_%d, METH_VARARGS, ""},' % (k, k))
     src.append("static PyMethodDef M[] = {%s {NULL, NULL, 0, NULL}};" % "\n".join(methods))

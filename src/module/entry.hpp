@@ -95,9 +95,25 @@ constexpr int8_t count_arrays(const std::array<ArgSpec, N>& args) {
     return n;
 }
 
-template <size_t N>
-constexpr EntryDesc make_desc(const char* name, const std::array<ArgSpec, N>& args, ResultList res) {
-    EntryDesc d{name, args.data(), int8_t(N), count_arrays(args), 0, {}};
+// NA: the number of array arguments (one spare slot keeps the table non-empty).
+template <size_t NA, size_t N>
+constexpr std::array<ArraySpec, NA + 1> make_arrays(const std::array<ArgSpec, N>& args) {
+    std::array<ArraySpec, NA + 1> out{};
+    size_t k = 0;
+    for (size_t j = 0; j < N; ++j) {
+        const ArgSpec& a = args[j];
+        if (a.letter != 'O') continue;
+        const bool cond_int64 = a.cond_arg >= 0 && args[a.cond_arg].letter == 'L';
+        out[k++] = ArraySpec{a.name, int8_t(j), a.elem, a.rank, a.written,
+                             a.need, a.cond_arg, cond_int64, a.cond_value};
+    }
+    return out;
+}
+
+template <size_t N, size_t NA>
+constexpr EntryDesc make_desc(const char* name, const std::array<ArgSpec, N>& args,
+                              const std::array<ArraySpec, NA>& arrays, ResultList res) {
+    EntryDesc d{name, arrays.data(), int8_t(N), count_arrays(args), 0, {}};
     for (const ResultRef& r : res.items) {
         if (r.name == nullptr) break;
         int8_t at = -1;
@@ -253,8 +269,9 @@ PyObject* run_entry(PyObject* args) {
     struct Entry_##N {                                                                               \
         static constexpr auto args = resolve_args(std::array{PX_MAP(PX_SPEC, PX_UNPAREN ARGS)});    \
         static constexpr auto format = make_format(args);                                            \
+        static constexpr auto arrays = make_arrays<count_arrays(args)>(args);                        \
         static constexpr EntryDesc desc =                                                            \
-            make_desc("_c_closure_" #N, args, ResultList{{PX_MAP(PX_RES, PX_UNPAREN RESULT)}});     \
+            make_desc("_c_closure_" #N, args, arrays, ResultList{{PX_MAP(PX_RES, PX_UNPAREN RESULT)}}); \
         static Status kernel(PX_MAP(PX_PARAM, PX_UNPAREN ARGS)) {                                    \
             __VA_ARGS__;                                                                             \
             return Status::ok;                                                                       \

@@ -6,15 +6,16 @@
 namespace pendrix {
 namespace {
 
-constexpr size_t elem_size(Elem e) {
+// log2 of the element size: strides and lengths are divided by shifting.
+constexpr int elem_shift(Elem e) {
     switch (e) {
-        case Elem::i32: return 4;
-        case Elem::i64: return 8;
-        case Elem::f64: return 8;
-        case Elem::list: return sizeof(PyObject*);
+        case Elem::i32: return 2;
+        case Elem::i64: return 3;
+        case Elem::f64: return 3;
+        case Elem::list: return 3;
         case Elem::none: break;
     }
-    return 1;
+    return 0;
 }
 
 // Only the first character of the format is examined (a byte-order or size
@@ -34,33 +35,31 @@ bool format_matches(const Py_buffer& v, Elem e) {
 // Element stride of one axis: the byte stride divided by the element size,
 // signed, so reversed views work.  A byte stride that is not a multiple of
 // the element size cannot be addressed element-wise and fails the check.
-bool element_stride(Py_ssize_t byte_stride, size_t esize, int64_t& out) {
-    if (byte_stride % Py_ssize_t(esize) != 0) return false;
-    out = int64_t(byte_stride) / int64_t(esize);
+bool element_stride(Py_ssize_t byte_stride, int shift, int64_t& out) {
+    if ((byte_stride & ((Py_ssize_t(1) << shift) - 1)) != 0) return false;
+    out = int64_t(byte_stride) >> shift;  // exact: the low bits are zero
     return true;
 }
 
 // The array check, and the kernel's view of a buffer that passes it.
 bool check_and_fill(const Py_buffer& v, Elem e, int rank, bool written, RawArray& r) {
-    if (v.ndim != rank || !format_matches(v, e) || v.suboffsets != nullptr) return false;
-    if (written && v.readonly) return false;
-    const size_t esize = elem_size(e);
-    r = RawArray{};
-    r.ptr = v.buf;
-    r.count = int64_t(v.len) / int64_t(esize);
-    if (v.strides != nullptr) {
-        if (!element_stride(v.strides[0], esize, r.stride0)) return false;
-        if (rank == 2 && !element_stride(v.strides[1], esize, r.stride1)) return false;
-    } else if (rank == 1) {
-        r.stride0 = 1;
-    } else {
-        r.stride1 = 1;
-        r.stride0 = v.shape ? int64_t(v.shape[1]) : 0;
+    if (v.ndim != rank || v.suboffsets != nullptr || (written && v.readonly) || !format_matches(v, e))
+        return false;
+    const int shift = elem_shift(e);
+    if (rank == 1) {
+        int64_t stride = 1;
+        if (v.strides != nullptr && !element_stride(v.strides[0], shift, stride)) return false;
+        r = RawArray{v.buf, stride, 0, int64_t(v.len) >> shift, 0, 0};
+        return true;
     }
-    if (rank == 2 && v.shape != nullptr) {
-        r.extent0 = int32_t(uint32_t(uint64_t(v.shape[0])));
-        r.extent1 = int32_t(uint32_t(uint64_t(v.shape[1])));
-    }
+    // Rank 2: without strides the exporter is C-contiguous.
+    int64_t s0 = v.shape ? int64_t(v.shape[1]) : 0, s1 = 1;
+    if (v.strides != nullptr &&
+        (!element_stride(v.strides[0], shift, s0) || !element_stride(v.strides[1], shift, s1)))
+        return false;
+    r = RawArray{v.buf, s0, s1, int64_t(v.len) >> shift,
+                 v.shape ? int32_t(uint32_t(uint64_t(v.shape[0]))) : 0,
+                 v.shape ? int32_t(uint32_t(uint64_t(v.shape[1]))) : 0};
     return true;
 }
 
@@ -88,11 +87,11 @@ void release_newest_first(Held* held, int count) {
     for (int k = count - 1; k >= 0; --k) release_one(held[k]);
 }
 
-bool is_required(const EntryDesc& d, const ArgSpec& a, const Slot* slots) {
+bool is_required(const ArraySpec& a, const Slot* slots) {
     if (a.need == CondOp::always_optional) return false;
     if (a.need == CondOp::always_required) return true;
-    const ArgSpec& c = d.args[a.cond_arg];
-    const int64_t v = c.letter == 'L' ? int64_t(slots[a.cond_arg].L) : int64_t(slots[a.cond_arg].i);
+    const Slot& s = slots[a.cond_arg];
+    const int64_t v = a.cond_int64 ? s.L : int64_t(s.i);
     switch (a.need) {
         case CondOp::eq: return v == a.cond_value;
         case CondOp::ne: return v != a.cond_value;
@@ -106,7 +105,7 @@ bool is_required(const EntryDesc& d, const ArgSpec& a, const Slot* slots) {
 
 // Unpacks an object list whose own view `h.view` passed its check.  On
 // failure everything it made is released, the list's view included.
-bool unpack_list(const ArgSpec& a, Held& h) {
+bool unpack_list(const ArraySpec& a, Held& h) {
     const Py_ssize_t m = h.view.len / Py_ssize_t(sizeof(PyObject*));
     if (m <= 0) return true;
     const Py_ssize_t step = h.view.strides ? h.view.strides[0] : Py_ssize_t(sizeof(PyObject*));
@@ -155,27 +154,22 @@ PyObject* result_item(const ResultItem& r, const Slot* slots) {
 }  // namespace
 
 bool acquire(const EntryDesc& d, const Slot* slots, Held* held, RawArray* raw) {
-    int k = 0;  // array ordinal
-    for (int j = 0; j < d.nargs; ++j) {
-        const ArgSpec& a = d.args[j];
-        if (a.letter != 'O') continue;
+    for (int k = 0; k < d.narrays; ++k) {
+        const ArraySpec& a = d.arrays[k];
         Held& h = held[k];
         h.items = nullptr;
         h.nitems = 0;
-        PyObject* obj = slots[j].o;
-        if (obj == Py_None && !is_required(d, a, slots)) {
+        PyObject* obj = slots[a.arg].o;
+        if (obj == Py_None && !is_required(a, slots)) {
             h.view.obj = nullptr;
-            h.view.buf = nullptr;
             raw[k] = RawArray{};
-            ++k;
             continue;
         }
         if (!get_view(obj, h.view)) {
             release_newest_first(held, k);
             return false;
         }
-        const bool ok = check_and_fill(h.view, a.elem, a.rank, a.written, raw[k]);
-        if (!ok) {
+        if (!check_and_fill(h.view, a.elem, a.rank, a.written, raw[k])) {
             set_check_error(a.name);
             PyBuffer_Release(&h.view);
             release_newest_first(held, k);
@@ -185,7 +179,6 @@ bool acquire(const EntryDesc& d, const Slot* slots, Held* held, RawArray* raw) {
             release_newest_first(held, k);
             return false;
         }
-        ++k;
     }
     return true;
 }

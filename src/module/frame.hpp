@@ -51,9 +51,23 @@ struct ResultItem {
 inline constexpr int kMaxArgs = 40;
 inline constexpr int kMaxResults = 5;
 
+// What the acquire step needs of one array argument, in a compact table of
+// the array arguments alone (derived from the row at compile time).
+struct ArraySpec {
+    const char* name;
+    int8_t arg;         // its position among all arguments
+    Elem elem;
+    uint8_t rank;
+    bool written;
+    CondOp need;
+    int8_t cond_arg;
+    bool cond_int64;    // the condition's scalar is an 'L' argument
+    int64_t cond_value;
+};
+
 struct EntryDesc {
     const char* name;               // "_c_closure_<n>"
-    const ArgSpec* args;
+    const ArraySpec* arrays;        // the array arguments, left to right
     int8_t nargs;
     int8_t narrays;
     int8_t nresults;
