@@ -69,15 +69,17 @@ void sort_terms_x(Array<const int32_t> wi32, Array<const int64_t> wi64, Array<in
             if (k < lo) lo = k;
             if (k > hi) hi = k;
         }
-        const int64_t range = wrap_sub(hi, lo);
-        if (range < n) {
+        // hi - lo taken as unsigned is the exact distance even where it
+        // would not fit a signed value.
+        const uint64_t range = uint64_t(hi) - uint64_t(lo);
+        if (range < uint64_t(n)) {
             // Counting sort: scr[j] ends up counting the keys below lo + j.
-            for (int64_t j = 0; j <= range + 1; ++j) scr(j) = 0;
+            for (int64_t j = 0; j <= int64_t(range) + 1; ++j) scr(j) = 0;
             for (int32_t t = b; t < c; ++t) {
                 int32_t& s = scr(key(t) - lo + 1);
                 s = wrap_add(s, int32_t(1));
             }
-            for (int64_t j = 0; j <= range; ++j) scr(j + 1) = wrap_add(scr(j + 1), scr(j));
+            for (int64_t j = 0; j <= int64_t(range); ++j) scr(j + 1) = wrap_add(scr(j + 1), scr(j));
             for (int32_t t = b; t < c; ++t) {
                 int32_t& s = scr(key(t) - lo);
                 perm(int64_t(b) + s) = t;

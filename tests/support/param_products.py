@@ -229,6 +229,9 @@ def assert_records_equal(got: Record, want: Record):
         assert [t.nidx for t in g] == [t.nidx for t in w]
         assert [t.cof for t in g] == [t.cof for t in w]
         for tg, tw in zip(g, w):
+            assert (tg.code is None) == (tw.code is None)
+            if tg.code is None:
+                continue
             assert len(tg.code) == len(tw.code)
             for (og, vg), (ow, vw) in zip(tg.code, tw.code):
                 assert og == ow
