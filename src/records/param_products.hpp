@@ -1,4 +1,4 @@
-// Shared pieces of the products of records with parameters: the term
+// Shared helpers of the products of records with parameters: the term
 // product step that every such product writes its terms with, the sizes a
 // count pass reserves per operand element, and the row and column groups of
 // parameter matrices and sparse records seen as matrices.

@@ -19,7 +19,7 @@ void list_times_terms(const pprod::Operand& e, int32_t nnz, pprod::Ints par, int
     }
 }
 
-struct Copy324 {
+struct ScaledCounts {
     int32_t rnnz, rnelem, rnd, nnz, rhassp, rncodeatom;
 };
 
@@ -27,7 +27,7 @@ struct Copy324 {
 // pointers, sparsity and variables, cof 0.0 and the product programs.
 void param_times_record(const pprod::Operand& e, Array<const int32_t> wi32, Array<const int64_t> wi64,
                         int32_t shape_base, int32_t sp_base, int32_t paramidx, const pprod::Target& r,
-                        int32_t rptr_base, int32_t rshape_base, int32_t rsp_base, const Copy324& n) {
+                        int32_t rptr_base, int32_t rshape_base, int32_t rsp_base, const ScaledCounts& n) {
     for (int32_t k = 0; k < n.rnnz; ++k) r.f64.at(r.cof_base, k) = 0.0;
     for (int64_t k = 0; k <= int64_t(n.rnelem); ++k) r.i32.at(rptr_base, k) = wi32.at(e.ptr_base, k);
     for (int32_t k = 0; k < n.rnd; ++k) r.i32.at(rshape_base, k) = wi32.at(shape_base, k);
@@ -54,4 +54,4 @@ PENDRIX_ENTRY(324, (I(cconst_base), I(code_base), I(cof_base), I(ncodeatom), I(n
               param_times_record(pprod::Operand{{wi32, ptr_base, codeptr_base, ncodeatom > 0}, wi64, wf64, nidxs_base, cof_base, code_base, cconst_base},
                                  wi32, wi64, shape_base, sp_base, paramidx,
                                  pprod::Target{ri32, ri64, rf64, rnidxs_base, rcof_base, rcodeptr_base, rcode_base, rcconst_base},
-                                 rptr_base, rshape_base, rsp_base, Copy324{rnnz, rnelem, rnd, nnz, rhassp, rncodeatom}));
+                                 rptr_base, rshape_base, rsp_base, ScaledCounts{rnnz, rnelem, rnd, nnz, rhassp, rncodeatom}));

@@ -7,7 +7,7 @@
 namespace pendrix {
 namespace {
 
-// Native index of term t.
+// Term keys: the native indexes.
 using pprod::Keys;
 
 // Largest term count of any element, seeded by the caller.

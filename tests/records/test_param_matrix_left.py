@@ -223,3 +223,18 @@ def test_shapes_beyond_int32_positions(px):
     got = bench.r.get(res)
     assert_records_equal(got, expected_record(sparse, model, got.shape))
     assert max(got.sp) > 2**31
+
+
+@pytest.mark.parametrize("n", [359, 364])
+def test_zero_fill(px, n):
+    bench = Bench(step=2)
+    call(px, n, bench, rcof_base=4, rnnz=3)
+    assert list(bench.r.f64[4:7]) == [0.0] * 3
+    assert bench.r.untouched_outside({"f64": [(4, 3)]})
+    call(px, n, None, rcof_base=0, rnnz=0, rf64=None)
+    call(px, n, None, rcof_base=0, rnnz=-2, rf64=None)
+    # The fill writes its array: a read-only buffer is refused.
+    ro = np.zeros(4)
+    ro.flags.writeable = False
+    with pytest.raises(ValueError, match="'rf64'"):
+        call(px, n, None, rcof_base=0, rnnz=1, rf64=ro)

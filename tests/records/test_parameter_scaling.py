@@ -134,3 +134,11 @@ def test_parameter_list_worked_example(px):
     none = {k: None for k in ("rf64", "ri32", "wf64", "wi32", "xi32")}
     call(px, 323, None, operand(pe), result(res), none, hascode=0, xpar_base=0, rnelem=0)
     call(px, 323, None, operand(pe), result(res), none, hascode=0, xpar_base=0, rnelem=3, nnz=0)
+
+
+@pytest.mark.parametrize("paramidx", [2**31 - 1, -2**31, 0])
+def test_parameter_index_converted_without_range_check(px, paramidx):
+    e = Record((1,), [[Term(4, 2.0)]])
+    bench = Bench()
+    got = bench.r.get(scale(px, bench, e, paramidx))
+    assert got.elems[0][0].code[1] == (OP_PARAM, float(paramidx))
