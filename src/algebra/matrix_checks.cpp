@@ -1,4 +1,5 @@
-// Checks of constant matrix operands.
+// Range and order checks of triplet matrix operands, reported through flags
+// the caller passes in and gets back.
 #include "module/entry.hpp"
 
 PENDRIX_ENTRY(440, (I(outofrange), I(unsorted), I(mrows), I(mcols), I(mnnz), IN(i32, msubi), IN(i32, msubj)),
