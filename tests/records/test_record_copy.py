@@ -101,3 +101,15 @@ def test_copy_needs_both_int32_arrays(px):
         px._c_closure_542(*([0] * 15), None, None, None, *([0] * 6), None, i32([0]), None)
     with pytest.raises(TypeError):
         px._c_closure_542(*([0] * 15), None, i32([0]), None, *([0] * 6), None, None, None)
+
+
+@pytest.mark.parametrize("hassp,nelem,rnelem", [(0, 2, 2), (1, 0, 3)])
+def test_copy_without_terms_takes_none_for_the_other_arrays(px, hassp, nelem, rnelem):
+    """No terms and no code: only the shape and the pointers are touched."""
+    w, r = Stack(size=64), Stack(size=64)
+    p = w.put(Record((rnelem,), [[] for _ in range(nelem)], sp=[] if hassp else None))
+    q = r.reserve(nd=1, nelem=rnelem)
+    px._c_closure_542(0, 0, 0, 0, hassp, 0, 1, nelem, 0, 0, p.ptr_base, 0, 0, 0, 0, None, r.i32, None, rnelem, 0,
+                      q.ptr_base, q.shape_base, p.shape_base, 0, None, w.i32, None)
+    assert list(r.i32[q.ptr_base:q.ptr_base + rnelem + 1]) == [0] * (rnelem + 1)
+    assert r.untouched_outside(segments(q))

@@ -4,9 +4,17 @@ A `Record` is a shape, an optional sparsity pattern and, per stored element,
 a list of terms (native index, coefficient, optional parameter-code atoms).
 `Stack` is one work stack (int32, int64 and double arrays) filled with
 sentinels; `Stack.put` packs a record at fresh bases with sentinel gaps
-between segments, `Stack.get` reads one back.  `eval_code` evaluates
-parameter code; `tensor` turns a record into a dense coefficient tensor, the
-form most kernels are checked against.
+between segments, `Stack.get` reads one back, `Stack.reserve` lays out the
+segments of a result of given counts.  `segments` lists a placed record's
+segments for `Stack.untouched_outside`; `STACK_LAYOUTS` are the stack forms
+every kernel is checked on (plain, strided, int64 of format "l").
+`eval_code` evaluates parameter code; `tensor` turns a record into a dense
+coefficient tensor, the form most kernels are checked against; `densify`
+gives the dense form of a record.
+
+An operand goes on one Stack (the w-stack), the result is reserved and read
+back on another (the r-stack); pass `stack.i32, stack.i64, stack.f64` as the
+arrays of that stack.
 """
 from dataclasses import dataclass, field
 import math
@@ -126,7 +134,7 @@ class Stack:
                 self.i64[p.nidxs_base + t] = term.nidx
                 self.f64[p.cof_base + t] = term.cof
                 if natoms:
-                    for op, val in term.code:
+                    for op, val in term.code or ():
                         self.i32[p.code_base + a] = op
                         self.f64[p.cconst_base + a] = val
                         a += 1
