@@ -4,9 +4,17 @@ A `Record` is a shape, an optional sparsity pattern and, per stored element,
 a list of terms (native index, coefficient, optional parameter-code atoms).
 `Stack` is one work stack (int32, int64 and double arrays) filled with
 sentinels; `Stack.put` packs a record at fresh bases with sentinel gaps
-between segments, `Stack.get` reads one back.  `eval_code` evaluates
-parameter code; `tensor` turns a record into a dense coefficient tensor, the
-form most kernels are checked against.
+between segments, `Stack.get` reads one back, `Stack.reserve` lays out the
+segments of a result of given counts.  `segments` lists a placed record's
+segments for `Stack.untouched_outside`; `STACK_LAYOUTS` are the stack forms
+every kernel is checked on (plain, strided, int64 of format "l").
+`eval_code` evaluates parameter code; `tensor` turns a record into a dense
+coefficient tensor, the form most kernels are checked against; `densify`
+gives the dense form of a record.
+
+An operand goes on one Stack (the w-stack), the result is reserved and read
+back on another (the r-stack); pass `stack.i32, stack.i64, stack.f64` as the
+arrays of that stack.
 """
 from dataclasses import dataclass, field
 import math
@@ -126,7 +134,7 @@ class Stack:
                 self.i64[p.nidxs_base + t] = term.nidx
                 self.f64[p.cof_base + t] = term.cof
                 if natoms:
-                    for op, val in term.code:
+                    for op, val in term.code or ():
                         self.i32[p.code_base + a] = op
                         self.f64[p.cconst_base + a] = val
                         a += 1
@@ -153,16 +161,72 @@ class Stack:
             elems.append(terms)
         return Record(shape, elems, sp)
 
+    def reserve(self, nd=0, nelem=0, nnz=0, ncodeatom=0, hassp=0) -> Placed:
+        """Reserve fresh segments for a result record of the given counts (as `put` lays them out)."""
+        return Placed(
+            shape_base=self.alloc("i32", nd), ptr_base=self.alloc("i32", nelem + 1),
+            sp_base=self.alloc("i64", nelem) if hassp else 0,
+            nidxs_base=self.alloc("i64", nnz), cof_base=self.alloc("f64", nnz),
+            codeptr_base=self.alloc("i32", nnz + 1) if ncodeatom else 0,
+            code_base=self.alloc("i32", ncodeatom) if ncodeatom else 0,
+            cconst_base=self.alloc("f64", ncodeatom) if ncodeatom else 0,
+            nd=nd, nelem=nelem, nnz=nnz, ncodeatom=ncodeatom, hassp=hassp)
+
     def untouched_outside(self, written):
-        """True when every entry outside `written` {kind: [(base, n), ...]} still holds its sentinel."""
+        """True when every entry outside `written` {kind: [(base, n), ...]} still holds its sentinel.
+
+        With step > 1 the buffer entries between the view's elements are checked too, so a
+        kernel that ignores the element stride is caught.
+        """
         sent = {"i32": SENT_I32, "i64": SENT_I64, "f64": SENT_F64}
-        for kind, arr in (("i32", self.i32), ("i64", self.i64), ("f64", self.f64)):
-            mask = np.ones(len(arr), dtype=bool)
+        for kind, full in (("i32", self._i32), ("i64", self._i64), ("f64", self._f64)):
+            mask = np.ones(len(full), dtype=bool)
+            view = mask[::self.step]
             for base, n in written.get(kind, ()):
-                mask[base:base + n] = False
-            if not np.all(arr[mask] == sent[kind]):
+                view[base:base + n] = False
+            if not np.all(full[mask] == sent[kind]):
                 return False
         return True
+
+
+def segments(p: Placed, code=True):
+    """The segments of a placed record as {kind: [(base, n), ...]}, for `untouched_outside`.
+
+    code=False leaves the code segments out (for a result whose code is not written).
+    """
+    out = {"i32": [(p.shape_base, p.nd), (p.ptr_base, p.nelem + 1)],
+           "i64": [(p.nidxs_base, p.nnz)], "f64": [(p.cof_base, p.nnz)]}
+    if p.hassp:
+        out["i64"].append((p.sp_base, p.nelem))
+    if code and p.ncodeatom:
+        out["i32"] += [(p.codeptr_base, p.nnz + 1), (p.code_base, p.ncodeatom)]
+        out["f64"].append((p.cconst_base, p.ncodeatom))
+    return out
+
+
+def merge_segments(*parts):
+    """Union of several {kind: [(base, n), ...]} maps."""
+    out = {}
+    for part in parts:
+        for kind, runs in part.items():
+            out.setdefault(kind, []).extend(runs)
+    return out
+
+
+# Stack layouts every kernel is checked on: plain, strided, int64 of format "l".
+STACK_LAYOUTS = [dict(step=1, fmt="q"), dict(step=2, fmt="q"), dict(step=1, fmt="l"), dict(step=3, fmt="l")]
+STACK_IDS = ["plain", "strided", "fmt-l", "strided-fmt-l"]
+
+
+def densify(rec: Record) -> Record:
+    """The dense form of a record: every position of the shape stored, missing ones empty."""
+    if rec.sp is None:
+        return Record(tuple(rec.shape), [list(e) for e in rec.elems], None)
+    size = int(np.prod(rec.shape, dtype=np.int64)) if rec.shape else 1
+    elems = [[] for _ in range(size)]
+    for e, terms in enumerate(rec.elems):
+        elems[rec.sp[e]] = list(terms)
+    return Record(tuple(rec.shape), elems, None)
 
 
 def eval_code(atoms, params):
