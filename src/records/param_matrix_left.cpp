@@ -4,6 +4,7 @@
 // leave R's cof to the caller, who clears the segment with the zero fill.
 #include "module/entry.hpp"
 #include "records/param_products.hpp"
+#include "records/record.hpp"
 
 namespace pendrix {
 namespace {
@@ -165,7 +166,7 @@ PENDRIX_ENTRY(358, (I(codeptr_base), I(ecols), I(ncodeatom), I(pcols), I(pnnz), 
 
 PENDRIX_ENTRY(359, (I(rcof_base), OUT(f64, rf64), I(rnnz)),
               (),
-              pprod::zero_fill(rf64, rcof_base, rnnz));
+              records::fill_run(records::seg(rf64, rcof_base), rnnz, 0.0));
 
 PENDRIX_ENTRY(360, (I(cconst_base), I(code_base), I(code_pos), I(codeptr_base), I(cof_base), I(ecols), I(elem_pos), I(j), I(ncodeatom), I(nidxs_base), I(term_pos), I(pcols), I(xpar_base), I(pnnz), I(ptr_base), I(rcconst_base), I(rcode_base), I(rcodeptr_base), OUT(f64, rf64), OUT(i32, ri32), OUT(i64, ri64), I(rnidxs_base), I(rptr_base), I(rsp_base), IN(f64, wf64), IN(i32, wi32), IN(i64, wi64), IN(i32, xi32), IN(i64, xi64), I(xsp_base)),
               (V(code_pos), V(elem_pos), V(j), V(term_pos)),
@@ -184,7 +185,7 @@ PENDRIX_ENTRY(362, (I(codeptr_base), I(ecols), I(ncodeatom), I(nelem), I(pcols),
 
 PENDRIX_ENTRY(364, (I(rcof_base), OUT(f64, rf64), I(rnnz)),
               (),
-              pprod::zero_fill(rf64, rcof_base, rnnz));
+              records::fill_run(records::seg(rf64, rcof_base), rnnz, 0.0));
 
 PENDRIX_ENTRY(365, (I(cconst_base), I(code_base), I(code_pos), I(codeptr_base), I(cof_base), I(ecols), I(elem_pos), I(ncodeatom), I(nelem), I(nidxs_base), I(term_pos), I(pcols), I(xpar_base), I(pnnz), I(j), I(ptr_base), I(rcconst_base), I(rcode_base), I(rcodeptr_base), OUT(f64, rf64), OUT(i32, ri32), OUT(i64, ri64), I(rnidxs_base), I(rptr_base), I(rsp_base), I(sp_base), IN(f64, wf64), IN(i32, wi32), IN(i64, wi64), IN(i32, xi32), IN(i64, xi64), I(xperm_base), I(xsp_base)),
               (V(code_pos), V(elem_pos), V(term_pos), V(j)),

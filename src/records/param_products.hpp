@@ -188,9 +188,4 @@ inline int64_t column_group_end(Ints perm, Keys key, int64_t from, int64_t end, 
     return s;
 }
 
-// Zero fill of a coefficient segment.
-inline void zero_fill(Array<double> f64, int32_t base, int32_t n) {
-    for (int32_t k = 0; k < n; ++k) f64.at(base, k) = 0.0;
-}
-
 }  // namespace pendrix::pprod
