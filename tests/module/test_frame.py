@@ -260,3 +260,51 @@ except MemoryError:
     out = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True,
                          env=dict(os.environ, PENDRIX_MODULE=px.__file__))
     assert out.stdout.strip() == "MemoryError", out.stderr
+
+
+# --- release order, seen by an exporter that logs its views --------------------
+
+@pytest.fixture(scope="module")
+def Exporter(tmp_path_factory):
+    from support.buffers import build_exporter
+    return build_exporter(tmp_path_factory.mktemp("exporter")).Exporter
+
+
+def _gets_and_releases(log):
+    gets = [tag for what, tag in log if what == "get"]
+    releases = [tag for what, tag in log if what == "release"]
+    return gets, releases
+
+
+def test_views_are_taken_left_to_right_and_released_newest_first(px, Exporter):
+    log = []
+    dperm, ri32, wi32 = (Exporter(t, "i", 8, log) for t in ("dperm", "ri32", "wi32"))
+    px._c_closure_404(dperm, 0, ri32, 0, 0, wi32)
+    assert log == [("get", "dperm"), ("get", "ri32"), ("get", "wi32"),
+                   ("release", "wi32"), ("release", "ri32"), ("release", "dperm")]
+
+
+def test_failed_check_releases_this_view_then_the_earlier_ones(px, Exporter):
+    log = []
+    dperm, ri32 = Exporter("dperm", "i", 8, log), Exporter("ri32", "i", 8, log)
+    wrong = Exporter("wi32", "d", 8, log)
+    with pytest.raises(ValueError):
+        px._c_closure_404(dperm, 0, ri32, 0, 0, wrong)
+    assert log == [("get", "dperm"), ("get", "ri32"), ("get", "wi32"),
+                   ("release", "wi32"), ("release", "ri32"), ("release", "dperm")]
+    assert (dperm.exports, ri32.exports, wrong.exports) == (0, 0, 0)
+
+
+def test_object_list_items_are_released_in_item_order_at_the_lists_place(px, Exporter):
+    # _c_closure_250: nlist, nativeidxs, nd, nidxlist, resshape (the kernel reads nothing for 0 lists)
+    log = []
+    nat = Exporter("nativeidxs", "i", 4, log)
+    items = [Exporter("item0", "i", 4, log), Exporter("item1", "i", 4, log)]
+    res = Exporter("resshape", "i", 4, log)
+    try:
+        px._c_closure_250(0, nat, 0, numpy_list(items), res)
+    except NotImplementedError:
+        pass
+    gets, releases = _gets_and_releases(log)
+    assert gets == ["nativeidxs", "item0", "item1", "resshape"]
+    assert releases == ["resshape", "item0", "item1", "nativeidxs"]

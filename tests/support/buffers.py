@@ -66,3 +66,22 @@ def exporting(arr):
 def int_array(code, values):
     """An array.array, whose exports can be probed with `exporting`."""
     return array.array(code, values)
+
+
+def build_exporter(outdir):
+    """Compile tests/support/exporter.c into outdir and import it."""
+    import importlib.machinery
+    import importlib.util
+    import os
+    import subprocess
+    import sysconfig
+    src = os.path.join(os.path.dirname(os.path.abspath(__file__)), "exporter.c")
+    so = os.path.join(str(outdir), "exporter.so")
+    env = {k: v for k, v in os.environ.items() if k not in ("LD_PRELOAD", "ASAN_OPTIONS", "LSAN_OPTIONS")}
+    subprocess.run(["gcc", "-O1", "-shared", "-fPIC", "-I", sysconfig.get_paths()["include"], src, "-o", so],
+                   check=True, env=env)
+    loader = importlib.machinery.ExtensionFileLoader("exporter", so)
+    spec = importlib.util.spec_from_file_location("exporter", so, loader=loader)
+    mod = importlib.util.module_from_spec(spec)
+    loader.exec_module(mod)
+    return mod
