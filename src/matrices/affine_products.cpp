@@ -2,7 +2,7 @@
 // new affine rows in element-major or constant-major row order.
 #include "module/entry.hpp"
 
-PENDRIX_ENTRY(566, (IN(f64, a), OUT(f64, bfix), OUTR(f64, cof), I(asize), INR(f64, ebfix), INR(f64, ecof), OUT(i64, einst), INR(i64, eptrb), INR(i64, esubj), OUTR(i64, ptrb), INR(i32, sub), OUTR(i64, subj)),
+PENDRIX_ENTRY(566, (IN(f64, a), OUT(f64, bfix), OUT(f64, cof), I(asize), IN(f64, ebfix), IN(f64, ecof), OUT(i64, einst), IN(i64, eptrb), IN(i64, esubj), OUT(i64, ptrb), IN(i32, sub), OUT(i64, subj)),
               (),
               NOT_BUILT);
 
@@ -10,15 +10,15 @@ PENDRIX_ENTRY(567, (IN_IF(f64, a, nterms, gt, 0), OUT_IF(f64, cof, nterms, gt, 0
               (),
               NOT_BUILT);
 
-PENDRIX_ENTRY(568, (I(asize), OUT(i64, einst), INR(i64, eptrb), I(aidx), L(rowpos), OUTR(i64, ptrb), INR(i32, sub)),
+PENDRIX_ENTRY(568, (I(asize), OUT(i64, einst), IN(i64, eptrb), I(aidx), L(rowpos), OUT(i64, ptrb), IN(i32, sub)),
               (V(rowpos)),
               NOT_BUILT);
 
-PENDRIX_ENTRY(569, (IN(f64, a), OUT(f64, bfix), INR(f64, ebfix), IN(i64, einst)),
+PENDRIX_ENTRY(569, (IN(f64, a), OUT(f64, bfix), IN(f64, ebfix), IN(i64, einst)),
               (),
               NOT_BUILT);
 
-PENDRIX_ENTRY(570, (IN(f64, a), OUTR(f64, cof), I(asize), OUTR(i64, inst), OUTR(i64, ptrb), INR(i32, sub), OUTR(i64, subj), I(amajor), I(varlen)),
+PENDRIX_ENTRY(570, (IN(f64, a), OUT(f64, cof), I(asize), OUT(i64, inst), OUT(i64, ptrb), IN(i32, sub), OUT(i64, subj), I(amajor), I(varlen)),
               (),
               NOT_BUILT);
 

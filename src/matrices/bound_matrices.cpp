@@ -12,7 +12,7 @@ PENDRIX_ENTRY(275, (IN(i32, lsubi), IN(i32, lsubj), L(count), IN(i32, usubi), IN
               (V(count)),
               NOT_BUILT);
 
-PENDRIX_ENTRY(276, (OUTR2(i32, inst), OUTR(f64, lbv), IN(i32, lsubi), IN(i32, lsubj), INR(f64, lval), OUTR(f64, ubv), IN(i32, usubi), IN(i32, usubj), INR(f64, uval)),
+PENDRIX_ENTRY(276, (OUT2(i32, inst), OUT(f64, lbv), IN(i32, lsubi), IN(i32, lsubj), IN(f64, lval), OUT(f64, ubv), IN(i32, usubi), IN(i32, usubj), IN(f64, uval)),
               (),
               NOT_BUILT);
 

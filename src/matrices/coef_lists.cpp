@@ -6,11 +6,11 @@ PENDRIX_ENTRY(587, (IN(i64, inst), I(ok), L(size)),
               (B(ok)),
               NOT_BUILT);
 
-PENDRIX_ENTRY(596, (INR(i32, dims_), I(flag), IN2(i32, sub)),
+PENDRIX_ENTRY(596, (IN(i32, dims_), I(flag), IN2(i32, sub)),
               (B(flag)),
               NOT_BUILT);
 
-PENDRIX_ENTRY(597, (INR(i32, dims_), OUT(i64, inst_), IN2(i32, sub)),
+PENDRIX_ENTRY(597, (IN(i32, dims_), OUT(i64, inst_), IN2(i32, sub)),
               (),
               NOT_BUILT);
 
@@ -22,15 +22,15 @@ PENDRIX_ENTRY(599, (IN(i64, inst_), I(count)),
               (V(count)),
               NOT_BUILT);
 
-PENDRIX_ENTRY(600, (OUTR(f64, cof), INR(f64, cof_), OUTR(i64, inst), IN(i64, inst_), I(tail)),
+PENDRIX_ENTRY(600, (OUT(f64, cof), IN(f64, cof_), OUT(i64, inst), IN(i64, inst_), I(tail)),
               (V(tail)),
               NOT_BUILT);
 
-PENDRIX_ENTRY(601, (IN(i64, inst_), I(count), INR(i64, perm)),
+PENDRIX_ENTRY(601, (IN(i64, inst_), I(count), IN(i64, perm)),
               (V(count)),
               NOT_BUILT);
 
-PENDRIX_ENTRY(602, (OUTR(f64, cof), INR(f64, cof_), OUTR(i64, inst), IN(i64, inst_), I(tail), INR(i64, perm)),
+PENDRIX_ENTRY(602, (OUT(f64, cof), IN(f64, cof_), OUT(i64, inst), IN(i64, inst_), I(tail), IN(i64, perm)),
               (V(tail)),
               NOT_BUILT);
 
@@ -46,15 +46,15 @@ PENDRIX_ENTRY(606, (IN(i64, inst_), I(count)),
               (V(count)),
               NOT_BUILT);
 
-PENDRIX_ENTRY(607, (OUTR(f64, cof), INR(f64, cof_), OUTR(i64, inst), IN(i64, inst_), I(tail)),
+PENDRIX_ENTRY(607, (OUT(f64, cof), IN(f64, cof_), OUT(i64, inst), IN(i64, inst_), I(tail)),
               (V(tail)),
               NOT_BUILT);
 
-PENDRIX_ENTRY(608, (IN(i64, inst_), I(count), INR(i64, perm)),
+PENDRIX_ENTRY(608, (IN(i64, inst_), I(count), IN(i64, perm)),
               (V(count)),
               NOT_BUILT);
 
-PENDRIX_ENTRY(609, (OUTR(f64, cof), INR(f64, cof_), OUTR(i64, inst), IN(i64, inst_), I(tail), INR(i64, perm)),
+PENDRIX_ENTRY(609, (OUT(f64, cof), IN(f64, cof_), OUT(i64, inst), IN(i64, inst_), I(tail), IN(i64, perm)),
               (V(tail)),
               NOT_BUILT);
 
