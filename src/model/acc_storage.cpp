@@ -1,11 +1,12 @@
-// Affine conic constraint storage and conic element records.
+// Affine conic constraint storage: rows and constants per position, conic element records,
+// and the attachment of scalar variable elements to constraint positions.
 #include "module/entry.hpp"
 
-PENDRIX_ENTRY(1, (IN(i32, accafeidxs), IN(f64, accb), IN(i32, afeidxs), I(afeofs), I(accpos), IN(f64, lb), I(n), IN(f64, ub)),
+PENDRIX_ENTRY(1, (OUT(i32, accafeidxs), OUT(f64, accb), IN(i32, afeidxs), I(afeofs), I(accpos), IN(f64, lb), I(n), IN(f64, ub)),
               (),
               NOT_BUILT);
 
-PENDRIX_ENTRY(2, (IN(i32, accafeidxs), IN(f64, accb), IN(i32, afeidxs), I(afeofs), I(accpos), IN(f64, b), I(n)),
+PENDRIX_ENTRY(2, (OUT(i32, accafeidxs), OUT(f64, accb), IN(i32, afeidxs), I(afeofs), I(accpos), IN(f64, b), I(n)),
               (),
               NOT_BUILT);
 
@@ -13,15 +14,15 @@ PENDRIX_ENTRY(3, (IN(i32, accidxs), I(acc)),
               (V(acc)),
               NOT_BUILT);
 
-PENDRIX_ENTRY(4, (IN(i32, accidxs), IN(i32, acon_elm_accid), IN(i32, acon_elm_afe), IN(i32, acon_elm_ofs), IN(f64, acon_elm_scale), IN(i32, aconidxs), IN(i32, afeidxs), I(accdim), I(nacc)),
+PENDRIX_ENTRY(4, (IN(i32, accidxs), OUT(i32, acon_elm_accid), OUT(i32, acon_elm_afe), OUT(i32, acon_elm_ofs), OUT(f64, acon_elm_scale), IN(i32, aconidxs), IN(i32, afeidxs), I(accdim), I(nacc)),
               (),
               NOT_BUILT);
 
-PENDRIX_ENTRY(9, (IN(i32, accidxs), I(accdim), I(n), IN(i32, nativeidxs), IN(i32, var_elm_acc_idx), IN(i32, var_elm_acc_ofs)),
+PENDRIX_ENTRY(9, (IN(i32, accidxs), I(accdim), I(n), IN(i32, nativeidxs), OUT(i32, var_elm_acc_idx), OUT(i32, var_elm_acc_ofs)),
               (),
               NOT_BUILT);
 
-PENDRIX_ENTRY(10, (I(n), IN(i32, nativeidxs), IN(i32, var_elm_acc_idx)),
+PENDRIX_ENTRY(10, (I(n), IN(i32, nativeidxs), OUT(i32, var_elm_acc_idx)),
               (),
               NOT_BUILT);
 
