@@ -39,6 +39,14 @@ def load(path, name):
 C_HEAD = r"""
 #define PY_SSIZE_T_CLEAN
 #include <Python.h>
+/* The same kind of result as the entry point measured: one int or a tuple. */
+static PyObject *result(const int *s, int n) {
+    if (n == 1) return PyLong_FromLong(s[0]);
+    PyObject *t = PyTuple_New(n);
+    if (!t) return NULL;
+    for (int k = 0; k < n; ++k) PyTuple_SET_ITEM(t, k, PyLong_FromLong(s[k]));
+    return t;
+}
 static int check(Py_buffer *v, char want) {
     const char *f = v->format ? v->format : "B";
     if (v->ndim != 1 || (f[0] != want && !(want == 'q' && f[0] == 'l'))) {
@@ -61,7 +69,7 @@ static PyObject *getbuf_%(n)s(PyObject *self, PyObject *args) {
         if (!check(&b[k], want_%(n)s[k])) goto fail;
     }
     for (int k = held - 1; k >= 0; --k) PyBuffer_Release(&b[k]);
-    return PyLong_FromLong(s[0]);
+    return result(s, %(nres)d);
 fail:
     for (int k = held - 1; k >= 0; --k) PyBuffer_Release(&b[k]);
     return NULL;
@@ -77,7 +85,7 @@ static PyObject *memview_%(n)s(PyObject *self, PyObject *args) {
         if (!check(PyMemoryView_GET_BUFFER(v[k]), want_%(n)s[k])) goto fail;
     }
     for (int k = held - 1; k >= 0; --k) Py_XDECREF(v[k]);
-    return PyLong_FromLong(s[0]);
+    return result(s, %(nres)d);
 fail:
     for (int k = held - 1; k >= 0; --k) Py_XDECREF(v[k]);
     return NULL;
@@ -85,11 +93,11 @@ fail:
 """
 
 
-def build_handwritten(cases, outdir):
+def build_handwritten(cases, nres, outdir):
     """Compile the hand-written functions, one pair per case, with the same formats."""
     os.makedirs(outdir, exist_ok=True)
     src, methods = [C_HEAD], []
-    for k, (_, _, tmpl) in enumerate(cases):
+    for k, ((_, _, tmpl), nr) in enumerate(zip(cases, nres)):
         fmt = "".join("i" if c == "i" else "O" for c in tmpl)
         want = "".join({"a": "i", "q": "q", "f": "d"}[c] for c in tmpl if c != "i")
         ns, na = max(1, tmpl.count("i")), max(1, len(want))
@@ -102,7 +110,7 @@ def build_handwritten(cases, outdir):
             else:
                 dest += ", &s[%d]" % si
                 si += 1
-        src.append(C_GETBUF % dict(n=k, ns=ns, na=na, fmt=fmt, dest=dest, want=want, narr=len(want)))
+        src.append(C_GETBUF % dict(n=k, ns=ns, na=na, fmt=fmt, dest=dest, want=want, narr=len(want), nres=nr))
         methods.append('{"getbuf_%d", getbuf_%d, METH_VARARGS, ""},' % (k, k))
         methods.append('{"memview_%d", memview_%d, METH_VARARGS, ""},' % (k, k))
     src.append("static PyMethodDef M[] = {%s {NULL, NULL, 0, NULL}};" % "\n".join(methods))
@@ -133,18 +141,22 @@ def ns_per_call(fn, args, number=200000):
 def main():
     build = sys.argv[1] if len(sys.argv) > 1 else os.path.join(HERE, "..", "build")
     px = load(os.path.join(build, "pendrix.abi3.so"), "pendrix")
-    cases = [c for c in CASES if c[2]]
-    hw = build_handwritten(cases, os.path.join(HERE, "build"))
+    cases, nres = [], []
+    for label, name, tmpl in CASES:
+        try:
+            got = getattr(px, name)(*arguments(tmpl, "numpy"))
+        except NotImplementedError:
+            print("%-14s %s is not built yet" % (label, name))
+            continue
+        cases.append((label, name, tmpl))
+        nres.append(len(got) if isinstance(got, tuple) else 1)
+    hw = build_handwritten(cases, nres, os.path.join(HERE, "build"))
     print("%-14s %-8s %12s %12s %12s %8s" % ("case", "arrays", "pendrix", "getbuffer", "memoryview", "ratio"))
     for k, (label, name, tmpl) in enumerate(cases):
         for kind in ("numpy", "array"):
             args = arguments(tmpl, kind)
             fn = getattr(px, name)
-            try:
-                fn(*args)
-            except NotImplementedError:
-                print("%-14s %s is not built yet" % (label, name))
-                break
+            ns_per_call(fn, args, 20000)  # warm up
             p = ns_per_call(fn, args)
             g = ns_per_call(getattr(hw, "getbuf_%d" % k), args)
             m = ns_per_call(getattr(hw, "memview_%d" % k), args)
