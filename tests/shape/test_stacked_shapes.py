@@ -3,7 +3,8 @@ import numpy as np
 import pytest
 
 from support.arrays import i32
-from support.shape import LAYOUT_IDS, LAYOUTS, SENTINEL, objlist, wrap32
+from support.buffers import numpy_list as objlist
+from support.shape import LAYOUT_IDS, LAYOUTS, SENTINEL, wrap32
 
 
 def random_items(rng, count, layout, none_share=0.2):

@@ -76,14 +76,6 @@ def stack_with(segment, base, size=None, fill=SENTINEL):
     return st
 
 
-def objlist(items):
-    """A one-dimensional buffer of object references (format "O")."""
-    out = np.empty(len(items), dtype=object)
-    for j, item in enumerate(items):
-        out[j] = item
-    return out
-
-
 def random_shape(rng, nd, lo=-3, hi=9):
     return [int(x) for x in rng.integers(lo, hi, size=nd)]
 
