@@ -183,7 +183,9 @@ PyObject* run_entry(PyObject* args) {
     Slot slots[n] = {};
     Held held[held_size];
     RawArray raw[held_size];
-    if (!parse_args(args, E::format.data(), slots, std::make_index_sequence<n>{})) return nullptr;
+    if (!parse_exact(args, E::format.data(), int(n), slots) &&
+        !parse_args(args, E::format.data(), slots, std::make_index_sequence<n>{}))
+        return nullptr;
     if constexpr (na > 0) {
         if (!acquire(E::desc, slots, held, raw)) return nullptr;
     }

@@ -153,6 +153,40 @@ PyObject* result_item(const ResultItem& r, const Slot* slots) {
 
 }  // namespace
 
+bool parse_exact(PyObject* args, const char* format, int n, Slot* slots) {
+    if (!PyTuple_CheckExact(args) || PyTuple_GET_SIZE(args) != n) return false;
+    for (int j = 0; j < n; ++j) {
+        PyObject* item = PyTuple_GET_ITEM(args, j);
+        Slot& s = slots[j];
+        switch (format[j]) {
+            case 'O':
+                s.o = item;
+                break;
+            case 'd':
+                if (!PyFloat_CheckExact(item)) return false;
+                s.d = PyFloat_AS_DOUBLE(item);
+                break;
+            case 'i': {
+                if (!PyLong_CheckExact(item)) return false;
+                int overflow = 0;
+                const long v = PyLong_AsLongAndOverflow(item, &overflow);
+                if (overflow != 0 || v < INT32_MIN || v > INT32_MAX) return false;
+                s.i = int32_t(v);
+                break;
+            }
+            default: {  // 'L'
+                if (!PyLong_CheckExact(item)) return false;
+                int overflow = 0;
+                const long long v = PyLong_AsLongLongAndOverflow(item, &overflow);
+                if (overflow != 0) return false;
+                s.L = int64_t(v);
+                break;
+            }
+        }
+    }
+    return true;
+}
+
 bool acquire(const EntryDesc& d, const Slot* slots, Held* held, RawArray* raw) {
     for (int k = 0; k < d.narrays; ++k) {
         const ArraySpec& a = d.arrays[k];

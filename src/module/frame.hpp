@@ -199,7 +199,14 @@ void release(const EntryDesc& d, Held* held);
 // error a kernel's status calls for.
 PyObject* finish(const EntryDesc& d, Status status, const Slot* slots);
 
-// PyArg_ParseTuple with one destination per argument.
+// Parse step, fast path: a tuple of exactly `n` items whose scalars are
+// exact ints (i, L) and exact floats (d).  It sets no error: anything else
+// (another count, a subclass, an object with __index__, an out-of-range
+// value) returns false and the call goes through PyArg_ParseTuple, which
+// converts it or raises the interpreter's own error.
+bool parse_exact(PyObject* args, const char* format, int n, Slot* slots);
+
+// Parse step: PyArg_ParseTuple with one destination per argument.
 template <size_t... I>
 inline bool parse_args(PyObject* args, const char* format, Slot* slots, std::index_sequence<I...>) {
     return PyArg_ParseTuple(args, format, static_cast<void*>(&slots[I])...) != 0;

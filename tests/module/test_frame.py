@@ -61,6 +61,42 @@ def test_parse_errors_come_from_the_interpreter(px, name, args, exc):
         getattr(px, name)(*args)
 
 
+class Index:
+    """Not an int, but convertible through __index__."""
+    def __init__(self, v):
+        self.v = v
+
+    def __index__(self):
+        return self.v
+
+
+class IntSub(int):
+    pass
+
+
+@pytest.mark.parametrize("acc,expect", [
+    (np.int32(7), 7), (np.int64(-3), -3), (True, 1), (Index(5), 5), (IntSub(9), 9),
+])
+def test_integer_like_scalars_convert_as_the_interpreter_does(px, acc, expect):
+    assert px._c_closure_0(acc, None) == expect
+    assert px._c_closure_161(None, acc) == expect
+
+
+@pytest.mark.parametrize("bad", [np.float64(1.0), 1.0, "1", None, Index(2 ** 40)])
+def test_non_integers_and_out_of_range_index_objects_are_refused(px, bad):
+    with pytest.raises((TypeError, OverflowError)):
+        px._c_closure_0(bad, None)
+
+
+def test_double_scalars_accept_ints_and_float_subclasses(px):
+    # _c_closure_316: nnz (L), vals (f64), value (d) fills vals with value
+    for value in (3, np.float64(2.5), 2.5):
+        try:
+            px._c_closure_316(0, None, value)
+        except NotImplementedError:
+            pass  # the conversion happened before the kernel
+
+
 @pytest.mark.parametrize("acc", [2 ** 31 - 1, -2 ** 31, 0])
 def test_int32_limits_parse_and_come_back(px, acc):
     assert px._c_closure_0(acc, None) == acc
