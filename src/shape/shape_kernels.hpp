@@ -107,16 +107,23 @@ int32_t padded_prefix_product(int32_t acc, int32_t n, Array<T> shape) {
 // Whether the int64 product of entries 0 to n-1 of a stack segment, started
 // at 1, is above `limit`.  A product that leaves the int64 range is above
 // every limit; a zero extent makes the product 0 whatever else overflowed.
+// The product is kept as sign and magnitude: a running product of 2^63 is
+// out of range, yet a later factor -1 brings it back to -2^63, which is not.
 template <class T>
 int32_t size_exceeds(int32_t n, int32_t limit, Array<T> stack, int32_t base) {
-    int64_t p = 1;
-    bool overflow = false;
+    uint64_t mag = 1;
+    bool negative = false;
+    bool overflow = false;  // the magnitude passed 2^64 - 1: never back in range
     for (int32_t k = 0; k < n; ++k) {
         const int64_t x = stack.at(base, k);
         if (x == 0) return 0 > limit;
-        overflow |= __builtin_mul_overflow(p, x, &p);
+        negative ^= x < 0;
+        if (!overflow) overflow = __builtin_mul_overflow(mag, x < 0 ? 0 - uint64_t(x) : uint64_t(x), &mag);
     }
-    return overflow || p > int64_t(limit);
+    const uint64_t top = uint64_t(1) << 63;
+    if (overflow || mag > top || (mag == top && !negative)) return 1;
+    const int64_t p = negative ? int64_t(0 - mag) : int64_t(mag);
+    return p > int64_t(limit);
 }
 
 // ---------------------------------------------------------------------------

@@ -274,6 +274,11 @@ def size_test_reference(extents, limit):
     ([65536, 65536, 65536, 65536, 0], 0, False), ([65536, 65536, 65536, 65536, 0], -1, True),
     # Right at the edge of the int64 range, no overflow.
     ([2 ** 31 - 1, 2 ** 31 - 1, 2], 2 ** 31 - 1, True), ([-2 ** 31, 2 ** 31 - 1], 0, False),
+    # The running product reaches 2^63 (out of range), and a factor -1 brings
+    # it back to -2^63, which fits: no overflow, so the product is compared.
+    ([65536, 65536, 65536, 32768, -1], 0, False), ([65536, 65536, 65536, 32768, -1], -2 ** 31, False),
+    ([-2 ** 31, -2 ** 31, 2, -1], -1, False),
+    ([65536, 65536, 65536, 32768, 1], 0, True), ([65536, 65536, 65536, 32768, -1, -1], 0, True),
 ])
 def test_size_test(px, extents, limit, want):
     assert size_test_reference(extents, limit) == want

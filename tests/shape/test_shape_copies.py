@@ -193,6 +193,19 @@ def test_open_one_axis_leaves_slots_to_caller(px):
 
 
 @pytest.mark.parametrize("layout", LAYOUTS, ids=LAYOUT_IDS)
+def test_open_one_axis_in_place_repeats_first_entry(px, layout):
+    """Input a shorter view of the output's memory: the upward shift runs in
+    ascending order, so every slot from axis+2 on repeats shape[axis+1]."""
+    entry = KINDS["open"][0][0]
+    a = layout([2, 3, 4, 5, 9])
+    call(px, entry[0], entry[1], axis=0, rshape=a, shape=a[:4])
+    assert list(a) == [2, 3, 3, 3, 3]
+    a = layout([2, 3, 4, 9])
+    call(px, entry[0], entry[1], axis=1, rshape=a, shape=a[:3])
+    assert list(a) == [2, 3, 4, 4]
+
+
+@pytest.mark.parametrize("layout", LAYOUTS, ids=LAYOUT_IDS)
 def test_squeeze(px, layout):
     entry = KINDS["squeeze"][0][0]
     assert run_copy(px, entry, [9] * 4, [1, 3, 1, 4], layout, n=4) == [3, 4, 9, 9]
