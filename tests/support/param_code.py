@@ -87,8 +87,9 @@ class ValueStackModel:
 
 
 def random_program(rng, nparams, depth=3, consts=(0.0, 1.0, -1.0, 2.0, 0.5, -0.0, 4.0, 3.0),
-                   ops=("add", "mul", "neg", "recip", "sum")):
-    """A random well-formed program (one value) as a list of (opcode, operand)."""
+                   ops=("add", "mul", "neg", "recip", "sum"), sum_counts=(0, 5)):
+    """A random well-formed program (one value) as a list of (opcode, operand);
+    op_sum counts are drawn from range(*sum_counts)."""
     def leaf():
         if rng.random() < 0.5:
             return [(OP_PARAM, float(rng.integers(0, nparams)))]
@@ -107,7 +108,7 @@ def random_program(rng, nparams, depth=3, consts=(0.0, 1.0, -1.0, 2.0, 0.5, -0.0
         if kind == "recip":
             # reciprocals of parameters only: no division by a zero that folding would hide
             return [(OP_PARAM, float(rng.integers(0, nparams))), (OP_RECIP, 0.0)]
-        n = int(rng.integers(0, 5))
+        n = int(rng.integers(*sum_counts))
         prog = []
         for _ in range(n):
             prog += build(d - 1)
@@ -129,3 +130,27 @@ def random_junk(rng, n, nparams):
             val = float(rng.choice([0.0, 1.0, -0.0, 2.5, -3.0, 1e16, -1e16, np.nan]))
         out.append((op, val))
     return out
+
+
+def tree_areas(stack, m):
+    """Reserve the simplifier's tree areas for rows of up to m atoms on an x-stack
+    (a records.Stack): 2m types and values, 2m+1 child pointers, m child slots,
+    m node-stack entries.  Returns the bases and the reserved ranges."""
+    m = max(m, 1)
+    b = dict(type_base=stack.alloc("i32", 2 * m), childptr_base=stack.alloc("i32", 2 * m + 1),
+             child_base=stack.alloc("i32", m), stack_base=stack.alloc("i32", m),
+             value_base=stack.alloc("f64", 2 * m))
+    reserved = {"i32": [(b["type_base"], 2 * m), (b["childptr_base"], 2 * m + 1), (b["child_base"], m),
+                        (b["stack_base"], m)],
+                "f64": [(b["value_base"], 2 * m)]}
+    return b, reserved
+
+
+def simplifier_call(px, X, areas, *, code, code_base, consts, const_base, out_pos, err, fixterm, fixterm_base,
+                    nrows, ptr, ptr_base, depth, target_code, tcode_base, target_const, tconst_base, target_ptr,
+                    tptr_base, nnode):
+    """_c_closure_366 with its arguments by name; the tree lives on stack X at `areas`."""
+    return px._c_closure_366(areas["child_base"], areas["childptr_base"], code, code_base, consts, const_base,
+                             out_pos, err, fixterm, fixterm_base, nrows, ptr, ptr_base, areas["stack_base"], depth,
+                             target_code, tcode_base, target_const, tconst_base, target_ptr, tptr_base,
+                             areas["value_base"], areas["type_base"], nnode, X.f64, X.i32)
