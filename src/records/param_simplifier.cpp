@@ -243,7 +243,8 @@ void simplify_rows(const SimplifyArgs& a, CodeTree& tree, int32_t nrows, int32_t
         tree.depth = 0;
         tree.nnode = 0;
         tree.childptr[0] = 0;
-        for (int32_t n = 0; n < wrap_sub(end, first); ++n) tree.type[n] = kUnset;
+        const int32_t m = wrap_sub(end, first);
+        for (int32_t n = 0; n < m; ++n) tree.type[n] = kUnset;
         for (int32_t i = first; i < end; ++i) {
             const int32_t op = a.code[i];
             // Unassigned opcodes (op_fixed among them) fail before their

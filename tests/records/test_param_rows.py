@@ -95,15 +95,15 @@ def test_stored_term_test_on_one_atom_programs(px, op):
 
 def test_longer_programs_are_stored_whole(px):
     prog = [(OP_CONST, 2.0), (OP_PARAM, 1.0), (OP_MUL, 0.0)]
-    rec = Record((2,), [[Term(5, 0.0, prog)], [Term(6, 0.0, [(OP_CONST, 0.5), (OP_CONST, 1.0)])]])
+    rec = Record((2,), [[Term(2**31, 0.0, prog)], [Term(6, 0.0, [(OP_CONST, 0.5), (OP_CONST, 1.0)])]])
     st, p = put(rec)
     rows = Rows()
     rows.store(px, st, p, i32([0, 1]))
     assert (rows.nparam, rows.ncode) == (2, 5)
-    assert list(rows.sizes[:2]) == [3, 2]
+    assert list(rows.sizes[:2]) == [3, 2] and list(rows.varidx[:2]) == [2**31, 6]   # kept whole
     assert list(rows.code[:5]) == [OP_CONST, OP_PARAM, OP_MUL, OP_CONST, OP_CONST]
     # two constants leave two values: the bottom one is what a row emits
-    assert rows.evaluate(px, f64([0.0, 1.5])) == [(0, 5, 3.0), (1, 6, 0.5)]
+    assert rows.evaluate(px, f64([0.0, 1.5])) == [(0, -2**31, 3.0), (1, 6, 0.5)]
 
 
 def test_element_of_fillers_gets_no_slots(px):
