@@ -13,7 +13,7 @@ using paramcode::ValueStack;
 // constants from slot `shift` on: move every op_const operand along.
 void rebase_block(Array<int32_t> code, int32_t shift, int32_t nwords) {
     for (int64_t k = 0; k < nwords; k += 2)
-        if (code[k] == paramcode::op_const) code[k + 1] = wrap_add(code[k + 1], shift);
+        if (code[k] == op_const) code[k + 1] = wrap_add(code[k + 1], shift);
 }
 
 // Row o owns words ptr[o] .. ptr[o+1]-1.  Its program runs above the values

@@ -10,21 +10,9 @@
 
 #include "module/frame.hpp"
 #include "module/wrap.hpp"
+#include "records/opcodes.hpp"
 
 namespace pendrix::paramcode {
-
-// One numbering for both encodings; 7, 9 and every other value are unassigned.
-enum Opcode : int32_t {
-    op_nop = 0,
-    op_param = 1,
-    op_const = 2,
-    op_add = 3,
-    op_neg = 4,
-    op_mul = 5,
-    op_recip = 6,
-    op_sum = 8,
-    op_fixed = 10,
-};
 
 // A double operand truncated toward zero to int32 (parameter index, sum
 // count).  Operands outside the int32 range are the caller's mistake; they

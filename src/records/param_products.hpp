@@ -13,14 +13,10 @@
 #include <cstdint>
 
 #include "module/entry.hpp"
+#include "records/opcodes.hpp"
 
 namespace pendrix::pprod {
 
-inline constexpr int32_t op_param = 1;
-inline constexpr int32_t op_const = 2;
-inline constexpr int32_t op_add = 3;
-inline constexpr int32_t op_mul = 5;
-inline constexpr int32_t op_sum = 8;
 
 // An int64 segment (keys of a parameter operand, or a record's sp).
 struct Keys {

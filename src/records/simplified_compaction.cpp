@@ -45,7 +45,7 @@ KeptTerm kept_term(const Simplified& s, int32_t t) {
     const int32_t n = wrap_sub(s.xi32.at(s.xcodeptr_base, int64_t(t) + 1), b);
     if (std::isnan(cof)) return KeptTerm{true, b, n, cof};
     if (cof != 0.0) return KeptTerm{true, b, 1, cof};
-    if (n >= 2 || (n == 1 && s.xi32.at(s.xcode_base, b) != paramcode::op_fixed)) return KeptTerm{true, b, n, 0.0};
+    if (n >= 2 || (n == 1 && s.xi32.at(s.xcode_base, b) != op_fixed)) return KeptTerm{true, b, n, 0.0};
     return KeptTerm{false, b, 0, 0.0};
 }
 

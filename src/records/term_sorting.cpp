@@ -160,7 +160,7 @@ int32_t coefficient_test(Array<const int32_t> wi32, Array<const double> wf64, in
         }
         if (!(cof == 0.0)) continue;
         const int32_t u0 = wi32.at(codeptr_base, t), u1 = wi32.at(codeptr_base, int64_t(t) + 1);
-        if (int64_t(u1) - u0 == 1 && wi32.at(code_base, u0) == pprod::op_const &&
+        if (int64_t(u1) - u0 == 1 && wi32.at(code_base, u0) == op_const &&
             wf64.at(cconst_base, u0) != 0.0)
             return 0;
     }
@@ -257,7 +257,7 @@ void merge_fill(Array<const int32_t> wi32, Array<const double> wf64, const Runs&
                     }
                 }
                 if (q - p >= 2) {
-                    ri32.at(m.rcode_base, code_pos) = pprod::op_sum;
+                    ri32.at(m.rcode_base, code_pos) = op_sum;
                     rf64.at(m.rcconst_base, code_pos) = double(q - p);
                     code_pos = wrap_add(code_pos, int32_t(1));
                 }
