@@ -52,6 +52,7 @@ demo: build
 
 bench: build
 	$(PY) bench/frame_overhead.py $(BUILD)
+	$(PY) bench/kernels.py $(BUILD)
 
 check-signatures: build
 	../shared/tools/check-signatures $(BUILD)/pendrix.abi3.so
