@@ -181,3 +181,29 @@ def test_sparse_fill_resumes_from_returned_cursors(px):
     second = call(px, 348, bench, ops, pm.args(), result(res), code_pos=a, term_pos=t, elem_pos=el, i=i, j=j)
     assert second[0] == natoms and second[2] == nelem and second[3] == nnz
     assert_records_equal(bench.r.get(res), whole.r.get(res_whole))
+
+
+def test_dense_elementwise_fill_numbers_elements_from_zero(px):
+    """The dense element-wise fill takes no element position: entry k of the vector
+    gives result element k (sp[k], ptr[k+1]), while terms and atoms continue from the
+    positions passed in."""
+    e = Record((3,), [[Term(4, 1.0)], [], [Term(6, 2.0), Term(7, 3.0)]])
+    pm = ParamMatrix([2, 0, 1], [5, 6, 7])
+    bench = Bench()
+    pe = bench.w.put(e)
+    pm.put(bench.x)
+    res = reserve(bench.r, (3,), 3, 6, 20, preset=False)
+    out = call(px, 349, bench, operand(pe), pm.args(), result(res), code_pos=10, term_pos=3)
+    r = bench.r
+    assert out == (19, 6)
+    assert list(r.i64[res.sp_base:res.sp_base + 3]) == [2, 0, 1]
+    assert list(r.i32[res.ptr_base + 1:res.ptr_base + 4]) == [5, 6, 6]
+    assert list(r.i64[res.nidxs_base + 3:res.nidxs_base + 6]) == [6, 7, 4]
+    assert list(r.i32[res.codeptr_base + 4:res.codeptr_base + 7]) == [13, 16, 19]
+    assert list(r.i32[res.code_base + 10:res.code_base + 19]) == [OP_CONST, OP_PARAM, OP_MUL] * 3
+    assert [r.f64[res.cconst_base + 10 + 3 * k + d] for k in range(3) for d in (0, 1)] == \
+        [2.0, 5.0, 3.0, 5.0, 1.0, 6.0]
+    assert r.untouched_outside({
+        "i32": [(res.shape_base, 1), (res.ptr_base + 1, 3), (res.codeptr_base + 4, 3), (res.code_base + 10, 9)],
+        "i64": [(res.sp_base, 3), (res.nidxs_base + 3, 3)],
+        "f64": [(res.cof_base + 3, 3), (res.cconst_base + 10, 9)]})

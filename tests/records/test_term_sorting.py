@@ -310,3 +310,40 @@ def test_merge_with_code(px):
     assert got.elems[0][0] == Term(2, 0.0, c)
     assert got.elems[0][1] == Term(5, 3.5, a + b + c + [(OP_SUM, 3.0)])
     assert got.elems[1] == [Term(3, 0.0, [(OP_CONST, 0.0)])]
+
+
+@pytest.mark.parametrize("code", [False, True])
+def test_merge_fill_from_running_positions(px, code):
+    """The fill writes terms and atoms from the positions it is given, but pointer
+    entry 0 and the entries after each element by element number: ptr[0] is set to
+    0 and ptr[e+1] to the running term position, whatever came before."""
+    atoms = [(OP_PARAM, 1.0)] if code else None
+    rec = Record((2,), [[Term(3, 1.0, atoms), Term(3, 2.0, atoms)],
+                        [Term(5, 0.0, [(OP_CONST, 0.0)] if code else None)]])
+    bench = Bench()
+    pe = bench.w.put(rec)
+    xperm, _ = sort_on_x(px, bench, pe, 2)
+    res = reserve(bench.r, (2,), 2, 6, 9, sparse=False, preset=False)
+    out = call(px, 386, bench, operand(pe), result(res), xperm_base=xperm, code_pos=4, term_pos=2,
+               rncodeatom=1 if code else 0)
+    r = bench.r
+    if code:
+        # Both elements kept (a record with code keeps every run); the pair merges with (op_sum, 2).
+        assert out == (8, 4)
+        assert list(r.i32[res.ptr_base:res.ptr_base + 3]) == [0, 3, 4]
+        assert list(r.i64[res.nidxs_base + 2:res.nidxs_base + 4]) == [3, 5]
+        assert list(r.f64[res.cof_base + 2:res.cof_base + 4]) == [3.0, 0.0]
+        assert r.i32[res.codeptr_base] == 0
+        assert list(r.i32[res.codeptr_base + 3:res.codeptr_base + 5]) == [7, 8]
+        assert list(r.i32[res.code_base + 4:res.code_base + 8]) == [OP_PARAM, OP_PARAM, OP_SUM, OP_CONST]
+        assert list(r.f64[res.cconst_base + 4:res.cconst_base + 8]) == [1.0, 1.0, 2.0, 0.0]
+        written = {"i32": [(res.shape_base, 1), (res.ptr_base, 3), (res.codeptr_base, 1), (res.codeptr_base + 3, 2),
+                           (res.code_base + 4, 4)],
+                   "i64": [(res.nidxs_base + 2, 2)], "f64": [(res.cof_base + 2, 2), (res.cconst_base + 4, 4)]}
+    else:
+        # The all-zero run of element 1 is dropped: its pointer repeats element 0's.
+        assert out == (4, 3)
+        assert list(r.i32[res.ptr_base:res.ptr_base + 3]) == [0, 3, 3]
+        assert r.i64[res.nidxs_base + 2] == 3 and r.f64[res.cof_base + 2] == 3.0
+        written = {"i32": [(res.shape_base, 1), (res.ptr_base, 3)], "i64": [(res.nidxs_base + 2, 1)], "f64": [(res.cof_base + 2, 1)]}
+    assert r.untouched_outside(written)
