@@ -115,6 +115,11 @@ def same_number(a, b):
      0.0),
     ([(OP_PARAM, 0.0), (OP_PARAM, 1.0), (OP_MUL, 7.0)], 0.0,
      [(OP_PARAM, 0.0), (OP_PARAM, 1.0), (OP_MUL, 7.0)], 0.0),
+    ([(OP_CONST, -0.0), (OP_PARAM, 1.0), (OP_ADD, 0.0)], 0.0, [(OP_PARAM, 1.0)], 0.0),   # -0.0 is 0.0
+    # the count is truncated toward zero, and the sum node carries the count, not the operand
+    ([(OP_PARAM, 1.0), (OP_PARAM, 2.0), (OP_SUM, 2.7)], 0.0,
+     [(OP_PARAM, 2.0), (OP_PARAM, 1.0), (OP_SUM, 2.0)], 0.0),
+    ([(OP_SUM, -0.9)], 1.0, [(OP_FIXED, 0.0)], 1.0),                                    # a count of 0, no failure
 ])
 def test_worked_rewrites(px, prog, fix, want, want_fix):
     run = Run(px, [prog], [fix])
@@ -154,6 +159,7 @@ def test_rows_follow_one_another(px):
     ([[(OP_RECIP, 0.0), (OP_PARAM, 0.0)]], 0, 1, 1),
     ([[(OP_PARAM, 0.0), (OP_MUL, 0.0)]], 1, 1, 1),
     ([[(OP_ADD, 0.0), (OP_PARAM, 0.0), (7, 0.0)]], 2, 1, 1),               # the last failing atom counts
+    ([[(OP_PARAM, 0.0), (OP_SUM, 1.9), (OP_SUM, 2.5)]], 2, 1, 2),           # counts 1 and 2: the second is too high
 ])
 def test_errors(px, rows, err, depth, nnode):
     run = Run(px, rows, [1.5] * len(rows))
@@ -161,6 +167,45 @@ def test_errors(px, rows, err, depth, nnode):
     last = len(rows) - 1
     assert run.fixterm(last) == 1.5 and run.target_ptr(last + 1) == SENT_I32
     assert run.written_only_where_reserved()
+
+
+U, S = -9999, SENT_F64  # an unset node type; a value slot left as found
+
+
+@pytest.mark.parametrize("prog, types, values, childptr, children, depth, nnode", [
+    # list [3.0, p1, 2.0] partitioned to [3.0, 2.0, p1]: folded constant 3, sum node 4 over (3, p1)
+    ([(OP_CONST, 2.0), (OP_PARAM, 1.0), (OP_CONST, 3.0), (OP_SUM, 3.0)],
+     [OP_CONST, OP_PARAM, OP_CONST, OP_CONST, OP_SUM], [2.0, 1.0, 3.0, 5.0, 2.0], [0, 0, 0, 0, 0, 2], [3, 1], 0, 5),
+    ([(OP_PARAM, 1.0), (OP_PARAM, 2.0), (OP_SUM, 2.0)],
+     [OP_PARAM, OP_PARAM, OP_SUM], [1.0, 2.0, 2.0], [0, 0, 0, 2], [1, 0], 0, 3),
+    # every operand constant: the folded node is the result, no sum node
+    ([(OP_CONST, 1.0), (OP_CONST, 2.0), (OP_SUM, 2.0)],
+     [OP_CONST, OP_CONST, OP_CONST], [1.0, 2.0, 3.0], [0, 0, 0, 0], [], 1, 3),
+    # spent node numbers: a count of 1, a push back without and with a child slot
+    ([(OP_PARAM, 1.0), (OP_SUM, 1.0)], [OP_PARAM, U], [1.0, S], [0, 0, 0], [], 0, 2),
+    ([(OP_CONST, 0.0), (OP_PARAM, 1.0), (OP_ADD, 0.0)], [OP_CONST, OP_PARAM, U], [0.0, 1.0, S], [0, 0, 0, 0], [],
+     0, 3),
+    ([(OP_PARAM, 1.0), (OP_CONST, 1.0), (OP_MUL, 0.0)], [OP_PARAM, OP_CONST, U], [1.0, 1.0, S], [0, 0, 0, 1], None,
+     0, 3),
+    # a unary node's value slot is not written
+    ([(OP_PARAM, 1.0), (OP_NEG, 0.0)], [OP_PARAM, OP_NEG], [1.0, S], [0, 0, 1], [0], 0, 2),
+    ([(OP_PARAM, 1.0), (OP_PARAM, 2.0), (OP_ADD, 6.0)], [OP_PARAM, OP_PARAM, OP_ADD], [1.0, 2.0, 6.0],
+     [0, 0, 0, 2], [0, 1], 0, 3),
+    # a constant row is not walked: its root stays on the node stack
+    ([(OP_CONST, 2.0), (OP_CONST, 3.0), (OP_MUL, 0.0)], [OP_CONST, OP_CONST, OP_CONST], [2.0, 3.0, 6.0],
+     [0, 0, 0, 0], [], 1, 3),
+])
+def test_tree_on_the_x_stack(px, prog, types, values, childptr, children, depth, nnode):
+    run = Run(px, [prog], [0.0])
+    assert run.err < 0 and (run.depth, run.nnode) == (depth, nnode)
+    a, X = run.areas, run.X
+    assert [int(X.i32[a["type_base"] + n]) for n in range(nnode)] == types
+    assert [float(X.f64[a["value_base"] + n]) for n in range(nnode)] == values
+    assert [int(X.i32[a["childptr_base"] + n]) for n in range(nnode + 1)] == childptr
+    if children is not None:  # the slot a push back takes holds nothing in particular
+        assert [int(X.i32[a["child_base"] + k]) for k in range(len(children))] == children
+    # types of the nodes never made stay unset for the row's first m numbers
+    assert all(int(X.i32[a["type_base"] + n]) == U for n in range(nnode, len(prog)))
 
 
 def test_rows_after_a_failure_are_skipped(px):
