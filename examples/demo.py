@@ -37,3 +37,14 @@ try:
     px._c_closure_0(1, np.zeros(3))
 except ValueError as err:
     print("a double array where int32 is expected:", err)
+
+# A variable x of shape (2, 3) pushed as a leaf record on the r-stack: the
+# shape segment, element pointers 0..6, native indexes 1..6 and coefficients 1.0.
+ri32 = np.zeros(16, dtype=np.int32)
+ri64 = np.zeros(8, dtype=np.int64)
+rf64 = np.zeros(8)
+x_shape = np.array([2, 3], dtype=np.int32)
+px._c_closure_139(2, ri32, x_shape, 0)                  # shape at ri32[0:2]
+px._c_closure_140(0, 0, np.arange(1, 7, dtype=np.int64), 0, 6, 2, rf64, ri32, ri64, 0, None)
+print("leaf record of x: shape", ri32[0:2].tolist(), "ptr", ri32[2:9].tolist(),
+      "nidxs", ri64[0:6].tolist(), "cof", rf64[0:6].tolist())
