@@ -89,11 +89,11 @@ ARGS = {n: s.split() for n, s in {
 }.items()}
 
 
-def call(px, n, *sources, **kw):
-    """Calls _c_closure_<n> with its arguments taken by name from `kw` and then from the
-    dicts in `sources` (first match wins)."""
+def call(px, entry, /, *sources, **kw):
+    """Calls _c_closure_<entry> with its arguments taken by name from `kw` and then
+    from the dicts in `sources` (first match wins)."""
     values = []
-    for name in ARGS[n]:
+    for name in ARGS[entry]:
         if name in kw:
             values.append(kw[name])
             continue
@@ -102,8 +102,8 @@ def call(px, n, *sources, **kw):
                 values.append(src[name])
                 break
         else:
-            raise KeyError("_c_closure_%d needs %r" % (n, name))
-    return getattr(px, "_c_closure_%d" % n)(*values)
+            raise KeyError("_c_closure_%d needs %r" % (entry, name))
+    return getattr(px, "_c_closure_%d" % entry)(*values)
 
 
 STACK_ARRAYS = ("wi32", "wi64", "wf64", "ri32", "ri64", "rf64", "xi32", "xi64")
@@ -423,3 +423,76 @@ def all_nidx(*recs):
 
 def rand_rec(rng, shape, sparse=False, code=False, density=0.5, maxterms=3):
     return random_record(rng, shape, sparse=sparse, density=density, maxterms=maxterms, code=code)
+
+
+# ---------------------------------------------------------------------------
+# Operand tables and the whole stacking sequence
+# ---------------------------------------------------------------------------
+
+def operand_table(placed, d1s=None, offset=None):
+    """The OperandTable arrays of placed operands (int32, one entry per operand)."""
+    col = lambda f: np.asarray([f(p) for p in placed], dtype=np.int32)
+    t = dict(nds=col(lambda p: p.nd), nelem=col(lambda p: p.nelem), nnz=col(lambda p: p.nnz),
+             ncodeatom=col(lambda p: p.ncodeatom), hassp=col(lambda p: p.hassp),
+             shape_base=col(lambda p: p.shape_base), ptr_base=col(lambda p: p.ptr_base),
+             sp_base=col(lambda p: p.sp_base), nidxs_base=col(lambda p: p.nidxs_base),
+             cof_base=col(lambda p: p.cof_base), codeptr=col(lambda p: p.codeptr_base),
+             code=col(lambda p: p.code_base), cconst=col(lambda p: p.cconst_base))
+    if d1s is not None:
+        t["d1s"] = np.asarray(d1s, dtype=np.int32)
+    if offset is not None:
+        t["offset"] = np.asarray(offset, dtype=np.int32)
+    return t
+
+
+def stacked_shape(shapes, axis):
+    if axis == len(shapes[0]):
+        return tuple(shapes[0]) + (len(shapes),)
+    s = list(shapes[0])
+    s[axis] = sum(sh[axis] for sh in shapes)
+    return tuple(s)
+
+
+def run_stack(px, st, recs, axis):
+    """Check, count and the fill the caller picks (dense, along axis 0, or the
+    sparse stacking of keys, key sort and sorted fill).  Returns the result's
+    placement and what each step returned."""
+    placed = [st.w.put(r) for r in recs]
+    st._wsnap = [a.copy() for a in st.w.arrays()]
+    n, nd = len(recs), recs[0].nd
+    blocks = [stack_blocks(r.shape, axis) for r in recs]
+    d0, d2 = blocks[0][0], blocks[0][2]
+    table = operand_table(placed, d1s=[b[1] for b in blocks])
+    arr = st.arrays()
+    info = {}
+    info["check"] = call(px, 414, table, arr, alldense=int(not recs[0].hassp), axis=axis, mismatch=0, n=n,
+                         nd=nd, shape0_base=placed[0].shape_base)
+    info["count"] = call(px, 416, table, n=n, hascode=0, rncodeatom=0, rnelem=0, rnnz=0)
+    hascode, rnca, rnelem, rnnz = info["count"]
+    alldense = info["check"][0]
+    rshape = stacked_shape([r.shape for r in recs], axis)
+    q = reserve(st.r, rshape, rnelem, rnnz, rnca, not alldense, preset=False)
+    res = result_args(q)
+    if alldense:
+        info["fill"] = 422
+        call(px, 422, table, res, arr, d0=d0, d2=d2, n=n, hascode=int(hascode))
+    elif axis == 0:
+        info["fill"] = 425
+        call(px, 425, table, res, arr, n=n, nd=nd, rncodeatom=rnca)
+    else:
+        info["fill"] = 429
+        table["offset"] = np.zeros(n, dtype=np.int32)
+        call(px, 418, table, n=n)
+        x = st.x
+        xkey, xop, xel = x.alloc("i64", rnelem), x.alloc("i32", rnelem), x.alloc("i32", rnelem)
+        rd1 = sum(b[1] for b in blocks)
+        call(px, 427, table, arr, d2=d2, n=n, rd1=rd1, xop_base=xop, xel_base=xel, xkey_base=xkey)
+        info["keys"] = x.i64[xkey:xkey + rnelem].tolist()
+        xperm, xperm2 = x.alloc("i32", rnelem), x.alloc("i32", rnelem)
+        xptr = x.alloc("i32", max(rshape) + 1)
+        info["sort"] = call(px, 428, arr, xperm_base=xperm, rnd=len(rshape), rnelem=rnelem,
+                            rshape_base=q.shape_base, xperm2_base=xperm2, xkey_base=xkey, xptr_base=xptr)
+        info["bases"] = (xperm, xperm2)
+        call(px, 429, table, res, arr, xperm_base=info["sort"][0], hascode=int(hascode), rncodeatom=rnca,
+             rnelem=rnelem, xop_base=xop, xel_base=xel, xkey_base=xkey)
+    return q, info
