@@ -400,7 +400,7 @@ def model_offdiag(rec, a, b, scale):
         terms = []
         for t in rec.elems[e]:
             prog = list(t.code) + [(OP_CONST, f), (OP_MUL, SENT_F64)] if code else None
-            terms.append(Term(t.nidx, t.cof * f if f != 1.0 else t.cof, prog))
+            terms.append(Term(t.nidx, t.cof if c[a] == c[b] else t.cof * scale, prog))
         elems.append(terms)
     return Record(rec.shape, elems, list(rec.sp) if rec.hassp else None)
 
