@@ -23,9 +23,11 @@ Status sort_by_other_axes(int32_t& xperm_base, int32_t axis, int32_t nd, int32_t
     for (int32_t g = last - 1; g >= 0; --g) stride[g] = wrap_mul(stride[g + 1], int64_t(shape[g + 1]));
     ScratchArray<int32_t> axes(last);
     if (!axes.ok()) return Status::no_memory;
+    // The last axis first, the summed one left out; the list never runs past
+    // its nd-1 entries.
     int32_t count = 0;
-    for (int32_t g = last; g > axis; --g) axes[count++] = g;
-    for (int32_t g = axis - 1; g >= 0; --g) axes[count++] = g;
+    for (int32_t g = last; g > axis && count < last; --g) axes[count++] = g;
+    for (int32_t g = axis - 1; g >= 0 && count < last; --g) axes[count++] = g;
     const auto same = [](int64_t j) { return int32_t(j); };
     for (int32_t p = 0; p < count; ++p) {
         const int32_t g = axes[p];

@@ -47,7 +47,7 @@ Status sort_keys(int32_t& xperm_base, Array<const int32_t> rshape, int32_t rnd, 
                  int32_t xptr_base) {
     ScratchArray<int64_t> stride(rnd);
     if (!stride.ok()) return Status::no_memory;
-    if (rnd >= 1) stride[rnd - 1] = 1;
+    if (rnd >= 1) stride[rnd - 1] = 1;  // a result has at least one axis; never write before the array
     for (int32_t g = rnd - 2; g >= 0; --g) stride[g] = wrap_mul(stride[g + 1], int64_t(rshape[g + 1]));
     identity_permutation(xi32, xperm_base, rnelem);
     for (int32_t g = rnd - 1; g >= 0; --g) {

@@ -155,3 +155,14 @@ def test_sort_of_empty_operand_clears_and_swaps(px):
                sp_base=0, xperm2_base=50)
     assert got == (40, 50)  # two passes, axes 2 and 0
     assert st.x.i32[xptr:xptr + 4].tolist() == [0, 0, 0, 0] and st.x.i32[xptr + 4] != 0
+
+
+def test_sparse_sum_beyond_int32(px):
+    # shape (2^31 - 1, 2) summed along its last axis: groups and positions in 64 bits
+    n = 2 ** 31 - 1
+    rec = Record((n, 2), [[Term(1, 1.0)], [Term(2, 2.0)], [Term(3, 3.0)]], [1, 2 * n - 4, 2 * n - 3])
+    st = Stacks()
+    q, rnelem, _ = run_sparse_sum(px, st, rec, 1)
+    got = st.r.get(q)
+    assert rnelem == 2 and got.sp == [0, n - 2]
+    assert got.elems == [[Term(1, 1.0)], [Term(2, 2.0), Term(3, 3.0)]]

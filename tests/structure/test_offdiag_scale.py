@@ -83,3 +83,13 @@ def test_elements_without_terms(px):
     st = Stacks()
     q = run_scale(px, st, rec, 0, 1, 5.0)
     assert st.r.get(q).elems == [[], [Term(1, 5.0, [(2, 1.0), (OP_CONST, 5.0), (OP_MUL, SENT_F64)])], [], []]
+
+
+def test_sparse_keys_beyond_int32(px):
+    # positions (n-2, n-2), (n-1, 3) and (n-1, n-1) of a 65536 x 65536 pair
+    n = 2 ** 16
+    rec = Record((n, n), [[Term(1, 1.0)], [Term(2, 1.0)], [Term(3, 1.0)]],
+                 [n * (n - 2) + n - 2, n * (n - 1) + 3, n * (n - 1) + n - 1])
+    st = Stacks()
+    q = run_scale(px, st, rec, 0, 1, 4.0)
+    assert [e[0].cof for e in st.r.get(q).elems] == [1.0, 4.0, 1.0]

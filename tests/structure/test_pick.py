@@ -145,3 +145,22 @@ def test_lookup_in_empty_operand_misses_without_reading(px):
     ri = i32([0, -5, -5])
     assert call(px, 398, blank(398), idxs=i64([0, 7]), ri32=ri, xi32=xi) == (0, 0)
     assert ri.tolist() == [0, 0, 0]
+
+
+def test_lookup_keys_beyond_int32(px):
+    # keys that agree in their low 32 bits stay apart
+    big = 2 ** 32
+    rec = Record((4, 2 ** 31 - 1), [[Term(1, 1.0)], [Term(2, 2.0)], [Term(3, 3.0)]], [5, 2 ** 31 + 5, big + 5])
+    keys = [big + 5, 5, 2 ** 31 + 5, 2 ** 31 - 1, big + 4]
+    st = Stacks("l")
+    q, _, _, positions = run_lookup(px, st, rec, i64(keys[::-1])[::-1])  # read through a negative stride
+    assert positions == [2, 0, 1, -1, -1]
+    assert st.r.get(q) == model_lookup(rec, keys)
+
+
+def test_reversed_index_view(px):
+    rec = Record((4,), [[Term(k, float(k))] for k in range(4)])
+    st = Stacks()
+    idxs = i64([0, 1, 3, 2])[::-1]  # negative element stride
+    q, _, _ = run_positional(px, st, rec, idxs)
+    assert [e[0].nidx for e in st.r.get(q).elems] == [2, 3, 1, 0]

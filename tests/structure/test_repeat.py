@@ -92,3 +92,13 @@ def test_empty_sparse_operand_reads_nothing(px):
          d0=0, d1=0, d2=0, axis=1, hassp=1, reps=4, nd=2, rd1=0, rshape_base=1, rf64=None, ri32=ri, ri64=None,
          wf64=None, wi32=i32([5, 0]), wi64=None)
     assert ri.tolist() == [0, 5, 0]
+
+
+def test_sparse_repeat_beyond_int32(px):
+    # result linear indexes above 2^31 with int32 extents and l*d1
+    d1 = 2 ** 30 - 1
+    rec = Record((3, d1), [[Term(1, 1.0)], [Term(2, 2.0)]], [d1 + 1, 2 * d1 + 7])
+    st = Stacks()
+    q = run_repeat(px, st, rec, 1, 2)
+    rd1 = 2 * d1
+    assert st.r.get(q).sp == [rd1 + 1, rd1 + d1 + 1, 2 * rd1 + 7, 2 * rd1 + d1 + 7]

@@ -122,3 +122,14 @@ def test_nothing_stored(px):
     got = call(px, 400, blank(400, "first", "last", "st"), hassp=1, nd=2, rnelem=3)
     assert got == (0, 3, 0)
     assert call(px, 403, blank(403, "first", "last", "st", "rst"), hassp=1, nd=2, elem_pos=2) == (0, 2, 0)
+
+
+def test_sparse_slice_beyond_int32(px):
+    # shape (3, 2^31 - 1): linear indexes and box positions need 64 bits
+    n = 2 ** 31 - 1
+    rec = Record((3, n), [[Term(1, 1.0)], [Term(2, 2.0)], [Term(3, 3.0)]], [7, n + 5, 2 * n + n - 3])
+    st = Stacks()
+    q, (_, rnelem, _), _ = run_slice(px, st, rec, (1, 0), (3, n))
+    got = st.r.get(q)
+    assert rnelem == 2 and got.sp == [5, n + n - 3]
+    assert [e[0].nidx for e in got.elems] == [2, 3]

@@ -144,3 +144,16 @@ def test_random_interleaving(px, seed):
     want = np.concatenate([values(r, params, index) for r in recs], axis=1)
     np.testing.assert_allclose(values(got, params, index), want)
     assert st.r.untouched_outside(segments(q))
+
+
+def test_keys_beyond_int32(px):
+    d = 2 ** 30 - 1
+    st = Stacks()
+    spb = st.w.alloc("i64", 2)
+    st.w.i64[spb:spb + 2] = [3, d + 3]
+    x = st.x
+    xkey, xop, xel = x.alloc("i64", 2), x.alloc("i32", 2), x.alloc("i32", 2)
+    call(px, 427, st.arrays(), d1s=i32([d, d]), d2=1, hassp=i32([0, 1]), n=2, nelem=i32([0, 2]),
+         offset=i32([0, d]), rd1=2 * d, sp_base=i32([0, spb]), xop_base=xop, xel_base=xel, xkey_base=xkey)
+    assert x.i64[xkey:xkey + 2].tolist() == [d + 3, 2 * d + d + 3]
+    assert x.i32[xop:xop + 2].tolist() == [1, 1] and x.i32[xel:xel + 2].tolist() == [0, 1]

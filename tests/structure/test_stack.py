@@ -138,3 +138,14 @@ def test_table_arrays_may_be_strided(px):
     call(px, 425, t, result_args(q), st.arrays(), n=2, nd=2, rncodeatom=rnca)
     got = st.r.get(q)
     assert got == model_stack(recs, 0, (5, 2))
+
+
+def test_axis0_offsets_beyond_int32(px):
+    # operand sizes n and 2n: the offsets pass 2^31
+    n = 2 ** 31 - 1
+    a = Record((1, n), [[Term(1, 1.0)]], [n - 1])
+    b = Record((2, n), [[Term(2, 2.0)], [Term(3, 3.0)]], [0, 2 * n - 2])
+    st = Stacks()
+    q, info = run_stack(px, st, [a, b, a], 0)
+    assert info["fill"] == 425
+    assert st.r.get(q).sp == [n - 1, n, 3 * n - 2, 4 * n - 1]

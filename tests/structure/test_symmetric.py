@@ -136,3 +136,15 @@ def test_sparse_fill_continues_from_cursors(px):
     again = call(px, 553, p, result_args(q), st.arrays(), xperm_base=0, xsp_base=0, code_pos=pos[0],
                  elem_pos=pos[1], i=2, j=2, term_pos=pos[4], rncodeatom=0)
     assert again == pos
+
+
+def test_sparse_pair_beyond_int32(px):
+    # a 65536 x 65536 pair: transposed keys above 2^31; (1, n-1) and (n-1, 1)
+    # are each other's transposes, (0, 1) has none stored
+    n = 2 ** 16
+    rec = Record((n, n), [[T(1)], [T(2)], [T(3)]], [1, 2 * n - 1, (n - 1) * n + 1])
+    st = Stacks(size=3 * n)
+    q, _, _ = run_sparse(px, st, rec, 0, 1)
+    got = st.r.get(q)
+    assert got.sp == [1, n, 2 * n - 1, (n - 1) * n + 1]
+    assert got.elems == [[H(1)], [H(1)], [H(2), H(3)], [H(3), H(2)]]
