@@ -181,3 +181,8 @@ def test_sparse_permutation_without_code(px):
                code_pos=13, elem_pos=0, term_pos=0)
     assert got == (13, rec.nelem, rec.nnz)
     assert st.r.untouched_outside(segments(q))
+
+
+def test_sparse_permutation_of_nothing(px):
+    call(px, 405, blank(405, "dperm", "dstride", "sp", "stride"), nd=3)
+    assert call(px, 406, blank(406, "perm", "sp"), code_pos=1, elem_pos=2, term_pos=3) == (1, 2, 3)

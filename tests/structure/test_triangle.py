@@ -109,3 +109,11 @@ def test_fill_carries_positions(px):
                rncodeatom=0)
     assert got == (7, 6)
     assert st.r.i32[q.ptr_base + 1:q.ptr_base + 4].tolist() == [5, 5, 6]
+
+
+def test_nothing_stored_with_absent_arrays(px):
+    assert call(px, 536, blank(536, "stride"), dim=i32([1, 2, 1, 2, 1]), hassp=1, ncodeatom=4, rncodeatom=3,
+                rnnz=2, tril=1) == (3, 2)
+    ri = i32([0, -1, -1, -1])
+    assert call(px, 540, blank(540), ri32=ri, hassp=1, rnelem=3, term_pos=5, code_pos=6) == (6, 5)
+    assert ri.tolist() == [0, 5, 5, 5]
