@@ -1,0 +1,119 @@
+"""Triangular part of an axis pair."""
+import numpy as np
+import pytest
+
+from support.arrays import i32, i64
+from support.records import Record, Term
+from support.structure import (LAYOUTS, Stacks, all_nidx, blank, call, model_triangle, operand_args,
+                               pair_block, rand_rec, reserve, result_args, segments, strides, values)
+
+
+def run_triangle(px, st, rec, a, b, lower, fmt="q"):
+    p = st.put(rec)
+    dim = pair_block(rec.shape, a, b)
+    d, s = i32(dim), i32(strides(dim))
+    ops, arr = operand_args(p), st.arrays()
+    rnca, rnnz = call(px, 536, ops, arr, dim=d, stride=s, rncodeatom=0, rnnz=0, tril=int(lower))
+    # the keys go to the result's sp segment, which is reserved first
+    n = dim[0] * dim[2] * dim[4] * dim[1] * (dim[1] + 1) // 2
+    q = reserve(st.r, rec.shape, n, rnnz, rnca, True)
+    rnelem = call(px, 538 if lower else 539, dim=d, elem_pos=0, ri64=st.r.i64, rsp_base=q.sp_base, stride=s)
+    assert rnelem == n
+    pos = call(px, 540, ops, result_args(q), arr, code_pos=0, rnelem=rnelem, term_pos=0, rncodeatom=rnca)
+    return q, (rnca, rnnz), pos
+
+
+@pytest.mark.parametrize("layout", LAYOUTS)
+@pytest.mark.parametrize("shape, a, b", [((3, 3), 0, 1), ((2, 3, 4, 3), 1, 3), ((4, 2, 4, 2), 0, 2),
+                                         ((1, 1), 0, 1)])
+@pytest.mark.parametrize("sparse", [False, True])
+@pytest.mark.parametrize("lower", [True, False])
+def test_triangle_matches_numpy(px, layout, shape, a, b, sparse, lower):
+    rng = np.random.default_rng(sum(shape) + a + 2 * b + sparse)
+    rec = rand_rec(rng, shape, sparse=sparse, code=True)
+    st = Stacks(layout)
+    q, counts, pos = run_triangle(px, st, rec, a, b, lower)
+    assert pos == counts
+    got = st.r.get(q)
+    assert got == model_triangle(rec, a, b, lower)
+    params = rng.normal(size=4)
+    index = all_nidx(rec)
+    v = values(rec, params, index)
+    n = shape[a]
+    tri = np.tril(np.ones((n, n), bool)) if lower else np.triu(np.ones((n, n), bool))
+    mask_shape = [1] * len(shape)
+    mask_shape[a] = mask_shape[b] = n
+    mask = tri.reshape(mask_shape)
+    np.testing.assert_allclose(values(got, params, index), v * mask[..., None])
+    assert st.r.untouched_outside(segments(q))
+    assert st.w_unchanged()
+
+
+@pytest.mark.parametrize("entry, keys", [(538, [0, 3, 4, 6, 7, 8]), (539, [0, 1, 2, 4, 5, 8])])
+def test_keys_of_a_3x3_pair(px, entry, keys):
+    ri = i64([-1] * 8)
+    assert call(px, entry, dim=i32([1, 3, 1, 3, 1]), elem_pos=1, ri64=ri, rsp_base=1,
+                stride=i32([9, 3, 3, 1, 1])) == 7
+    assert ri.tolist() == [-1, -1] + keys
+
+
+def test_lower_keys_do_not_read_dim3(px):
+    # i3 runs from 0 to i1: a wrong dim[3] changes nothing
+    ri = i64([-1] * 3)
+    assert call(px, 538, dim=i32([1, 2, 1, 99, 1]), elem_pos=0, ri64=ri, rsp_base=0,
+                stride=i32([4, 2, 2, 1, 1])) == 3
+    assert ri.tolist() == [0, 2, 3]
+
+
+@pytest.mark.parametrize("dim", [[0, 2, 1, 2, 1], [1, 2, 1, 2, 0], [1, 0, 1, 0, 1]])
+def test_zero_extent_writes_no_key(px, dim):
+    for entry in (538, 539):
+        assert call(px, entry, blank(entry, "stride"), dim=i32(dim), elem_pos=5) == 5
+
+
+def test_diagonal_is_in_both_triangles(px):
+    rng = np.random.default_rng(2)
+    rec = rand_rec(rng, (3, 3), sparse=True, density=0.7)
+    got = []
+    for lower in (True, False):
+        st = Stacks()
+        q, _, _ = run_triangle(px, st, rec, 0, 1, lower)
+        r = st.r.get(q)
+        got.append({k: e for k, e in zip(r.sp, r.elems) if e})
+    common = set(got[0]) & set(got[1])
+    assert common == {rec.sp[e] for e in range(rec.nelem) if rec.sp[e] % 4 == 0 and rec.elems[e]}
+
+
+def test_sparse_operand_without_elements(px):
+    rec = Record((2, 2), [], [])
+    st = Stacks()
+    q, counts, pos = run_triangle(px, st, rec, 0, 1, True)
+    assert counts == (0, 0) and pos == (0, 0)
+    assert st.r.get(q).elems == [[], [], []]
+
+
+def test_elements_outside_triangle_are_skipped(px):
+    rec = Record((3, 3), [[Term(1, 1.0)], [Term(2, 2.0)], [Term(3, 3.0)]], [1, 2, 5])
+    st = Stacks()
+    q, counts, _ = run_triangle(px, st, rec, 0, 1, True)
+    assert counts == (0, 0) and st.r.get(q).elems == [[]] * 6
+
+
+def test_fill_carries_positions(px):
+    rec = Record((2, 2), [[Term(1, 1.0)], [Term(2, 2.0)], [Term(3, 3.0)]], [0, 1, 3])
+    st = Stacks()
+    p = st.put(rec)
+    q = reserve(st.r, (2, 2), 3, 9, 0, True)
+    st.r.i64[q.sp_base:q.sp_base + 3] = [0, 2, 3]
+    got = call(px, 540, operand_args(p), result_args(q), st.arrays(), code_pos=7, rnelem=3, term_pos=4,
+               rncodeatom=0)
+    assert got == (7, 6)
+    assert st.r.i32[q.ptr_base + 1:q.ptr_base + 4].tolist() == [5, 5, 6]
+
+
+def test_nothing_stored_with_absent_arrays(px):
+    assert call(px, 536, blank(536, "stride"), dim=i32([1, 2, 1, 2, 1]), hassp=1, ncodeatom=4, rncodeatom=3,
+                rnnz=2, tril=1) == (3, 2)
+    ri = i32([0, -1, -1, -1])
+    assert call(px, 540, blank(540), ri32=ri, hassp=1, rnelem=3, term_pos=5, code_pos=6) == (6, 5)
+    assert ri.tolist() == [0, 5, 5, 5]
