@@ -78,6 +78,12 @@ def test_without_code_nothing_is_written(px):
     call(px, 531, blank(531), d0=1, d1=2, d2=1, d3=2, d4=1, ncodeatom=0, nelem=4, scale=2.0)
 
 
+def test_code_step_needs_ri32_whenever_there_is_code(px):
+    # codeptr[0] is written whenever ncodeatom != 0, so ri32 None is refused then
+    with pytest.raises(TypeError):
+        call(px, 531, blank(531), d0=1, d1=2, d2=1, d3=2, d4=1, ncodeatom=1, nelem=0, scale=2.0)
+
+
 def test_elements_without_terms(px):
     rec = Record((2, 2), [[], [Term(1, 1.0, [(2, 1.0)])], [], []])
     st = Stacks()
