@@ -2,12 +2,6 @@
 // carrying both values, dense scatters and flattening, and a sparse matrix's position table.
 #include "module/entry.hpp"
 
-// A rank-2 read-only array required only when scalar `s` `op` `v`: the frame's conditional
-// form for rank 1, one rank up (the dense bounds being flattened are two-dimensional).
-#define PX_SPEC_IN2_IF(t, x, s, op, v) \
-    ::pendrix::array_arg(::pendrix::Elem::t, 2, false, ::pendrix::CondOp::op, #x, #s, v)
-#define PX_PARAM_IN2_IF(t, x, s, op, v) PX_ARRAY_PARAM(t, 2, false, x)
-
 PENDRIX_ENTRY(275, (IN(i32, lsubi), IN(i32, lsubj), L(count), IN(i32, usubi), IN(i32, usubj)),
               (V(count)),
               NOT_BUILT);

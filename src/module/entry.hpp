@@ -18,7 +18,7 @@
 //   INR(t, x)  OUTR(t, x)     the same, required (None fails like any non-buffer)
 //   IN2(t, x)  OUT2(t, x)     optional rank-2 array (INR2/OUTR2 required)
 //   IN_IF(t, x, s, op, v)     required when scalar s `op` v, op in {eq, ne, lt, le, gt, ge}
-//   OUT_IF(t, x, s, op, v)
+//   OUT_IF(t, x, s, op, v)    (IN2_IF / OUT2_IF: the same for rank 2)
 //   LIST(x)                   object list of rank-1 int32 arrays (or None items)
 // Result forms: () none; (V(x)) the scalar x as int or int64 by its letter;
 //   (B(x)) the int32 scalar x as a bool; several items give a tuple.
@@ -242,6 +242,10 @@ PyObject* run_entry(PyObject* args) {
     ::pendrix::array_arg(::pendrix::Elem::t, 1, false, ::pendrix::CondOp::op, #x, #s, v)
 #define PX_SPEC_OUT_IF(t, x, s, op, v) \
     ::pendrix::array_arg(::pendrix::Elem::t, 1, true, ::pendrix::CondOp::op, #x, #s, v)
+#define PX_SPEC_IN2_IF(t, x, s, op, v) \
+    ::pendrix::array_arg(::pendrix::Elem::t, 2, false, ::pendrix::CondOp::op, #x, #s, v)
+#define PX_SPEC_OUT2_IF(t, x, s, op, v) \
+    ::pendrix::array_arg(::pendrix::Elem::t, 2, true, ::pendrix::CondOp::op, #x, #s, v)
 #define PX_SPEC_LIST(x) PX_ARRAY_SPEC(list, 1, false, always_optional, x)
 
 #define PX_PARAM_IN(t, x) PX_ARRAY_PARAM(t, 1, false, x)
@@ -254,6 +258,8 @@ PyObject* run_entry(PyObject* args) {
 #define PX_PARAM_OUTR2(t, x) PX_ARRAY_PARAM(t, 2, true, x)
 #define PX_PARAM_IN_IF(t, x, s, op, v) PX_ARRAY_PARAM(t, 1, false, x)
 #define PX_PARAM_OUT_IF(t, x, s, op, v) PX_ARRAY_PARAM(t, 1, true, x)
+#define PX_PARAM_IN2_IF(t, x, s, op, v) PX_ARRAY_PARAM(t, 2, false, x)
+#define PX_PARAM_OUT2_IF(t, x, s, op, v) PX_ARRAY_PARAM(t, 2, true, x)
 #define PX_PARAM_LIST(x) [[maybe_unused]] ::pendrix::ObjectList x
 
 #define PX_RES(x) PX_RES_##x
