@@ -119,7 +119,9 @@ bool unpack_list(const ArraySpec& a, Held& h) {
         PyObject* obj;
         std::memcpy(&obj, static_cast<char*>(h.view.buf) + j * step, sizeof(obj));
         ListItem& item = items[j];
-        if (obj == Py_None) continue;  // absent item: zeroed by calloc
+        // An absent item (None, or an empty slot of a raw reference buffer)
+        // keeps the zeroed record calloc gave it.
+        if (obj == nullptr || obj == Py_None) continue;
         bool ok = get_view(obj, item.view);
         if (ok) {
             RawArray r;
