@@ -108,6 +108,19 @@ struct Array {
     bool unit_stride() const { return stride == 1; }
 };
 
+// The segment of an array that starts at a base: seg[k] (or seg(k)) is
+// element base + k, the sum formed in 64 bits.  No address is formed before
+// an entry is used, so a segment of an absent array is harmless until then.
+template <class T>
+struct Seg {
+    Array<T> array;
+    int32_t base = 0;
+
+    T& operator[](int64_t k) const { return array.at(base, k); }
+    T& operator()(int64_t k) const { return array.at(base, k); }
+    bool absent() const { return array.absent(); }
+};
+
 // A two-dimensional typed array: element (i, j) is ptr[i*stride0 + j*stride1].
 template <class T>
 struct Matrix {

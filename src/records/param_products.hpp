@@ -17,20 +17,10 @@
 
 namespace pendrix::pprod {
 
-
-// An int64 segment (keys of a parameter operand, or a record's sp).
-struct Keys {
-    Array<const int64_t> a;
-    int32_t base;
-    int64_t operator()(int64_t k) const { return a.at(base, k); }
-};
-
-// An int32 segment (a permutation, or parameter indexes).
-struct Ints {
-    Array<const int32_t> a;
-    int32_t base;
-    int32_t operator()(int64_t k) const { return a.at(base, k); }
-};
+// An int64 segment (keys of a parameter operand, or a record's sp) and an
+// int32 one (a permutation, or parameter indexes).
+using Keys = Seg<const int64_t>;
+using Ints = Seg<const int32_t>;
 
 // What a count pass reads of an operand record: its element pointers and,
 // with code, its term pointers.

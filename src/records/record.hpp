@@ -25,17 +25,7 @@ namespace pendrix::records {
 // Segments
 // ---------------------------------------------------------------------------
 
-// The segment of `array` that starts at `base`: seg[k] is array element
-// base + k, the sum formed in 64 bits.
-template <class T>
-struct Seg {
-    Array<T> array;
-    int32_t base = 0;
-
-    T& operator[](int64_t k) const { return array.at(base, k); }
-    bool absent() const { return array.absent(); }
-};
-
+// Seg<T> (module/frame.hpp): the entries of a stack array from a base.
 template <class T>
 inline Seg<T> seg(const Array<T>& array, int32_t base) {
     return Seg<T>{array, base};

@@ -13,7 +13,6 @@ namespace pendrix {
 namespace {
 
 using records::fill_run;
-using records::Seg;
 using records::seg;
 
 inline int64_t bucket(int64_t key, int32_t m) { return trunc_rem(key, int64_t(m)); }

@@ -28,11 +28,7 @@ struct Plain {
 };
 
 template <class T>
-struct Segment {
-    Array<T> a;
-    int32_t base;
-    T& operator()(int64_t k) const { return a.at(base, k); }
-};
+using Segment = Seg<T>;
 
 template <class T>
 Plain<T> plain(Array<T> a) { return Plain<T>{a}; }
