@@ -166,3 +166,15 @@ def test_sparse_sum_beyond_int32(px):
     got = st.r.get(q)
     assert rnelem == 2 and got.sp == [0, n - 2]
     assert got.elems == [[Term(1, 1.0)], [Term(2, 2.0), Term(3, 3.0)]]
+
+
+def test_sort_runs_a_pass_on_every_other_axis(px):
+    # shape (1, 3, 2, 2) summed along axis 1: passes on axes 3, 2 and 0; the
+    # pass on the extent-1 axis 0 runs too, so the order ends in the other area
+    rec = Record((1, 3, 2, 2), [[Term(k, 1.0)] for k in range(4)], [1, 2, 4, 11])
+    st = Stacks()
+    p = st.put(rec)
+    got, (a, b) = sort_sparse(px, st, p, rec, 1)
+    assert got == (b, a)
+    # groups (i2, i3): 1 -> (0, 1), 2 -> (1, 0), 4 -> (0, 0), 11 -> (1, 1)
+    assert st.x.i32[b:b + 4].tolist() == [2, 0, 1, 3]

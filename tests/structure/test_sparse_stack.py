@@ -157,3 +157,20 @@ def test_keys_beyond_int32(px):
          offset=i32([0, d]), rd1=2 * d, sp_base=i32([0, spb]), xop_base=xop, xel_base=xel, xkey_base=xkey)
     assert x.i64[xkey:xkey + 2].tolist() == [d + 3, 2 * d + d + 3]
     assert x.i32[xop:xop + 2].tolist() == [1, 1] and x.i32[xel:xel + 2].tolist() == [0, 1]
+
+
+def test_key_sort_runs_a_pass_on_every_axis(px):
+    # unlike the transposed-order sort, an axis of extent 1 is not skipped:
+    # three passes here, so the order ends in the other area
+    keys = [5, 0, 3, 1]  # shape (1, 3, 2)
+    st = Stacks()
+    x = st.x
+    sb = st.r.alloc("i32", 3)
+    st.r.i32[sb:sb + 3] = [1, 3, 2]
+    xkey = x.alloc("i64", len(keys))
+    x.i64[xkey:xkey + len(keys)] = keys
+    a, b, xptr = x.alloc("i32", len(keys)), x.alloc("i32", len(keys)), x.alloc("i32", 4)
+    got = call(px, 428, st.arrays(), xperm_base=a, rnd=3, rnelem=len(keys), rshape_base=sb, xperm2_base=b,
+               xkey_base=xkey, xptr_base=xptr)
+    assert got == (b, a)
+    assert x.i32[b:b + len(keys)].tolist() == [1, 3, 2, 0]
