@@ -276,6 +276,13 @@ def test_tuple_result_in_argument_order(px, flag, expect):
     assert got == (expect, 120) and type(got[0]) is bool
 
 
+def test_five_item_tuple_holds_the_seeds_in_argument_order(px):
+    # _c_closure_337 with nothing to count returns (i, j, rncodeatom, rnelem, rnnz) as given
+    args = [0] * 15 + [None] * 4
+    args[2], args[3], args[11], args[12], args[13] = 11, 22, 2 ** 31 - 1, -2 ** 31, 55
+    assert px._c_closure_337(*args) == (11, 22, 2 ** 31 - 1, -2 ** 31, 55)
+
+
 def test_scratch_allocation_failure_raises_memory_error(px):
     """A scratch array that cannot be allocated gives MemoryError, with nothing held."""
     if "asan" in os.path.basename(os.path.dirname(px.__file__)):
