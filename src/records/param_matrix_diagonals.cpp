@@ -50,22 +50,10 @@ void left_sparse(Keys key, int32_t pnnz, int32_t pcols, Keys sp, Ints perm, int3
         } else {
             const int64_t i1 = pprod::row_group_end(key, i, pnnz, pcols);
             const int64_t q1 = pprod::column_group_end(perm, sp, q, nelem, ecols);
-            bool emitted = false;
-            for (int64_t a = i, b = q; a < i1 && b < q1;) {
-                const int64_t kp = pprod::col_of(key(a), pcols);
-                const int32_t el = perm(b);
-                const int64_t ke = pprod::row_of(sp(el), ecols);
-                if (kp < ke) {
-                    ++a;
-                } else if (kp > ke) {
-                    ++b;
-                } else {
-                    sink.emit(a, el);
-                    emitted = true;
-                    ++a;
-                    ++b;
-                }
-            }
+            const bool emitted = pprod::merge_matches(
+                i, i1, [&](int64_t a) { return pprod::col_of(key(a), pcols); }, q, q1,
+                [&](int64_t b) { return pprod::row_of(sp(perm(b)), ecols); },
+                [&](int64_t a, int64_t b) { sink.emit(a, perm(b)); });
             if (emitted) sink.close(r);
             i = i1;
             q = q1;
@@ -101,22 +89,10 @@ void right_sparse(Keys sp, int32_t nelem, int32_t ecols, Keys key, Ints perm, in
         } else {
             const int64_t i1 = pprod::same_row_end(sp, i, nelem, ecols);
             const int64_t j1 = pprod::column_group_end(perm, key, j, pnnz, pcols);
-            bool emitted = false;
-            for (int64_t a = i, b = j; a < i1 && b < j1;) {
-                const int64_t ke = pprod::col_of(sp(a), ecols);
-                const int32_t t = perm(b);
-                const int64_t kp = pprod::row_of(key(t), pcols);
-                if (ke < kp) {
-                    ++a;
-                } else if (ke > kp) {
-                    ++b;
-                } else {
-                    sink.emit(t, a);
-                    emitted = true;
-                    ++a;
-                    ++b;
-                }
-            }
+            const bool emitted = pprod::merge_matches(
+                i, i1, [&](int64_t a) { return pprod::col_of(sp(a), ecols); }, j, j1,
+                [&](int64_t b) { return pprod::row_of(key(perm(b)), pcols); },
+                [&](int64_t a, int64_t b) { sink.emit(perm(b), a); });
             if (emitted) sink.close(r);
             i = int32_t(i1);
             j = int32_t(j1);

@@ -65,20 +65,9 @@ int32_t sparse_walk(const ParamRows& p, int32_t j, const SparseColumns& e, Visit
         const int64_t r = p.row(t0);
         for (int64_t s0 = 0; s0 < e.nelem;) {
             const int64_t s1 = e.group_end(s0);
-            bool matched = false;
-            for (int64_t t = t0, s = s0; t < t1 && s < s1;) {
-                const int64_t kp = p.column(t), ke = e.row(s);
-                if (kp < ke) {
-                    ++t;
-                } else if (ke < kp) {
-                    ++s;
-                } else {
-                    visit(t, e.element(s));
-                    matched = true;
-                    ++t;
-                    ++s;
-                }
-            }
+            const bool matched = pprod::merge_matches(
+                t0, t1, [&](int64_t t) { return p.column(t); }, s0, s1, [&](int64_t s) { return e.row(s); },
+                [&](int64_t t, int64_t s) { visit(t, e.element(s)); });
             if (matched) done(r, e.column(s0));
             s0 = s1;
         }

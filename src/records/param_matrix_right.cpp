@@ -45,20 +45,8 @@ void sparse_walk(const SparseRows& e, const ColumnOrder& p, Match match, Done do
         const int64_t r = e.row(i0);
         for (int64_t s0 = 0; s0 < p.pnnz;) {
             const int64_t s1 = p.group_end(s0);
-            bool matched = false;
-            for (int64_t i = i0, s = s0; i < i1 && s < s1;) {
-                const int64_t ke = e.column(i), kp = p.row(s);
-                if (ke < kp) {
-                    ++i;
-                } else if (kp < ke) {
-                    ++s;
-                } else {
-                    match(i, s);
-                    matched = true;
-                    ++i;
-                    ++s;
-                }
-            }
+            const bool matched = pprod::merge_matches(
+                i0, i1, [&](int64_t i) { return e.column(i); }, s0, s1, [&](int64_t s) { return p.row(s); }, match);
             if (matched) done(r, p.column(s0));
             s0 = s1;
         }

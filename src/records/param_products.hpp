@@ -174,4 +174,26 @@ inline int64_t column_group_end(Ints perm, Keys key, int64_t from, int64_t end, 
     return s;
 }
 
+// The merge of two runs, each sorted by its key: a over [a, a_end) with
+// key_a(a), b over [b, b_end) with key_b(b).  match(a, b) sees every pair of
+// equal keys, in order; the result tells whether any pair matched.
+template <class KeyA, class KeyB, class Match>
+bool merge_matches(int64_t a, int64_t a_end, KeyA key_a, int64_t b, int64_t b_end, KeyB key_b, Match match) {
+    bool matched = false;
+    while (a < a_end && b < b_end) {
+        const int64_t ka = key_a(a), kb = key_b(b);
+        if (ka < kb) {
+            ++a;
+        } else if (kb < ka) {
+            ++b;
+        } else {
+            match(a, b);
+            matched = true;
+            ++a;
+            ++b;
+        }
+    }
+    return matched;
+}
+
 }  // namespace pendrix::pprod
