@@ -3,7 +3,7 @@
 #   make test     install what is missing (as root), build, run the suite on the
 #                 normal build and on the AddressSanitizer/UBSan build
 #   make demo     build and run examples/demo.py
-#   make bench    frame overhead benchmark
+#   make bench    every benchmark in bench/ (frame overhead, kernels beside numpy/scipy)
 PY         := /usr/bin/python3
 BUILD      := build
 ASAN_BUILD := build-asan
@@ -50,9 +50,9 @@ test-asan: asan
 demo: build
 	PENDRIX_MODULE=$(BUILD)/pendrix.abi3.so $(PY) examples/demo.py
 
+# Every script in bench/ takes the build folder as its argument.
 bench: build
-	$(PY) bench/frame_overhead.py $(BUILD)
-	$(PY) bench/kernels.py $(BUILD)
+	@for f in bench/*.py; do echo "== $$f"; $(PY) $$f $(BUILD) || exit 1; done
 
 check-signatures: build
 	../shared/tools/check-signatures $(BUILD)/pendrix.abi3.so
