@@ -29,8 +29,10 @@ void repeat_dense(const Operand& w, Result& r, const Repeat& p, bool code) {
 // emitted reps times with its axis coordinates shifted by l*d1, which keeps
 // the result's linear indexes increasing.
 void repeat_sparse(const Operand& w, Result& r, const Repeat& p, Array<const int64_t> sp, int32_t nelem, bool code) {
-    const int64_t block = wrap_mul(p.d1, p.d2);
+    // Linear indexes of a sparse record pass 2^31 routinely: the block extent
+    // is formed in 64 bits.
     const int64_t d1 = p.d1, d2 = p.d2;
+    const int64_t block = wrap_mul(d1, d2);
     int64_t n = 0;
     int32_t u = 0;
     while (u < nelem) {
@@ -39,7 +41,7 @@ void repeat_sparse(const Operand& w, Result& r, const Repeat& p, Array<const int
         int32_t end = u + 1;
         while (end < nelem && sp[end] < next) ++end;
         for (int32_t l = 0; l < p.reps; ++l) {
-            const int64_t shift = wrap_mul(l, p.d1);
+            const int64_t shift = wrap_mul(int64_t(l), d1);
             for (int32_t k = u; k < end; ++k) {
                 const int64_t lin = sp[k];
                 const int64_t outer = trunc_div(lin, block);

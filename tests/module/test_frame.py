@@ -88,13 +88,21 @@ def test_non_integers_and_out_of_range_index_objects_are_refused(px, bad):
         px._c_closure_0(bad, None)
 
 
-def test_double_scalars_accept_ints_and_float_subclasses(px):
-    # _c_closure_316: nnz (L), vals (f64), value (d) fills vals with value
-    for value in (3, np.float64(2.5), 2.5):
-        try:
-            px._c_closure_316(0, None, value)
-        except NotImplementedError:
-            pass  # the conversion happened before the kernel
+class _Float(float):
+    pass
+
+
+@pytest.mark.parametrize("value, expect", [(3, 3.0), (np.float64(2.5), 2.5), (_Float(0.75), 0.75), (0.1, 0.1),
+                                           (True, 1.0)])
+def test_double_scalars_accept_ints_and_float_subclasses(px, value, expect):
+    # _c_closure_530 multiplies the coefficients of the off-diagonal elements of
+    # a dense 2x2 axis pair (elements 1 and 2) by `scale`, in place.
+    cof = np.array([1.0, 1.0 / 3.0, 7.0, 1.0])
+    got = cof.copy()
+    px._c_closure_530(1, 2, 1, 2, 1, 0, 4, 0, got, i32([0, 1, 2, 3, 4]), 0, value, 0, None)
+    want = cof.copy()
+    want[1:3] *= np.float64(expect)  # bit for bit: the double arrives unnarrowed
+    assert got.tolist() == want.tolist()
 
 
 @pytest.mark.parametrize("acc", [2 ** 31 - 1, -2 ** 31, 0])
@@ -182,13 +190,34 @@ def test_views_are_released_exactly_once_on_success(px):
     assert not exporting(shape)
 
 
+# Entry points of three arrays (int32, double, int32) whose calls with zero
+# counts touch nothing; the frame test below needs one whose kernel is not
+# built yet.
+_UNBUILT_CANDIDATES = [
+    ("_c_closure_2", lambda a: (a[0], a[1], a[2], 0, 0, None, 0)),  # accafeidxs, accb, afeidxs, afeofs, accpos, b, n
+]
+
+
+def _first_unbuilt(px):
+    for name, args in _UNBUILT_CANDIDATES:
+        try:
+            getattr(px, name)(*args([array.array("i", [0]), array.array("d", [0.0]), array.array("i", [0])]))
+        except NotImplementedError:
+            return name, args
+    return None
+
+
 def test_unbuilt_kernel_raises_not_implemented_after_releasing(px):
+    # A kernel that returns Status::not_built: whichever entry point still has
+    # one is used (none once every kernel is built).
     arrays = [array.array("i", [0] * 4), array.array("d", [0.0] * 4), array.array("i", [0] * 4)]
-    # _c_closure_2: accafeidxs (i32), accb (f64), afeidxs (i32), afeofs, accpos, b (f64), n
-    try:
-        px._c_closure_2(arrays[0], arrays[1], arrays[2], 0, 0, None, 0)
-    except NotImplementedError as err:
-        assert "_c_closure_2" in str(err)
+    unbuilt = _first_unbuilt(px)
+    if unbuilt is None:
+        pytest.skip("every kernel is built")
+    name, args = unbuilt
+    with pytest.raises(NotImplementedError) as err:
+        getattr(px, name)(*args(arrays))
+    assert name in str(err.value)
     assert not any(exporting(a) for a in arrays)
 
 
@@ -237,6 +266,12 @@ def test_failing_item_releases_every_item_view_made_before_it(px):
     items = [array.array("i", [2, 3]), array.array("i", [4, 3])]
     with pytest.raises(ValueError):
         px._c_closure_431(0, i32([0, 0]), numpy_list(items + [np.zeros(2)]))
+    assert not any(exporting(a) for a in items)
+    # the failing item's own view is released too
+    wrong = array.array("d", [1.0, 2.0])
+    with pytest.raises(ValueError):
+        px._c_closure_431(0, i32([0, 0]), numpy_list(items + [wrong]))
+    assert not exporting(wrong)
     assert not any(exporting(a) for a in items)
     with pytest.raises(TypeError):
         px._c_closure_431(0, i32([0, 0]), numpy_list(items + [object()]))

@@ -208,6 +208,21 @@ def test_tree_on_the_x_stack(px, prog, types, values, childptr, children, depth,
     assert all(int(X.i32[a["type_base"] + n]) == U for n in range(nnode, len(prog)))
 
 
+@pytest.mark.parametrize("c", [-0.0, 1.0, 2.5])
+def test_one_constant_in_a_sum_is_not_folded(px, c):
+    # Folding needs two constants: a lone one stays the node it is (no new
+    # node is spent) and keeps its sign, -0.0 included.
+    run = Run(px, [[(OP_CONST, c), (OP_PARAM, 1.0), (OP_SUM, 2.0)]], [0.0])
+    assert run.err < 0 and (run.depth, run.nnode) == (0, 3)
+    a, X = run.areas, run.X
+    assert [int(X.i32[a["type_base"] + n]) for n in range(3)] == [OP_CONST, OP_PARAM, OP_SUM]
+    assert [int(X.i32[a["child_base"] + k]) for k in range(2)] == [0, 1]
+    node = float(X.f64[a["value_base"]])
+    prog = run.program(0)
+    assert prog == [(OP_CONST, c), (OP_PARAM, 1.0), (OP_SUM, 2.0)]
+    assert math.copysign(1, node) == math.copysign(1, prog[0][1]) == math.copysign(1, c)
+
+
 def test_rows_after_a_failure_are_skipped(px):
     rows = [[(OP_CONST, 2.0)], [(OP_PARAM, 0.0), (7, 0.0)], [(OP_CONST, 1.0)], [(OP_PARAM, 1.0)]]
     run = Run(px, rows, [1.0, 1.0, 1.0, 5.0])

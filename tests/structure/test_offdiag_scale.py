@@ -99,3 +99,16 @@ def test_sparse_keys_beyond_int32(px):
     st = Stacks()
     q = run_scale(px, st, rec, 0, 1, 4.0)
     assert [e[0].cof for e in st.r.get(q).elems] == [1.0, 4.0, 1.0]
+
+
+def test_scale_reaches_the_kernel_at_double_precision(px):
+    # 0.1 is not a float32 value: a narrowed scale would show in every product
+    rng = np.random.default_rng(41)
+    cofs = rng.normal(size=4)
+    rec = Record((2, 2), [[Term(k, float(cofs[k]), [(OP_CONST, 1.0)])] for k in range(4)])
+    st = Stacks()
+    q = run_scale(px, st, rec, 0, 1, 0.1)
+    got = st.r.get(q).elems
+    want = cofs * np.where([False, True, True, False], np.float64(0.1), 1.0)
+    assert [e[0].cof for e in got] == want.tolist()
+    assert [e[0].code[1] for e in got] == [(OP_CONST, 1.0), (OP_CONST, 0.1), (OP_CONST, 0.1), (OP_CONST, 1.0)]

@@ -102,3 +102,12 @@ def test_sparse_repeat_beyond_int32(px):
     q = run_repeat(px, st, rec, 1, 2)
     rd1 = 2 * d1
     assert st.r.get(q).sp == [rd1 + 1, rd1 + d1 + 1, 2 * rd1 + 7, 2 * rd1 + d1 + 7]
+
+
+def test_sparse_repeat_block_extent_beyond_int32(px):
+    # shape (2, 70000, 70000): the block d1*d2 alone is above 2^31
+    n = 70000
+    rec = Record((2, n, n), [[Term(1, 1.0)], [Term(2, 2.0)]], [6, 4900350006])
+    st = Stacks()
+    q = run_repeat(px, st, rec, 1, 2)
+    assert st.r.get(q).sp == [6, 4900000006, 9800350006, 14700350006]

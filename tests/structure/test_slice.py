@@ -133,3 +133,12 @@ def test_sparse_slice_beyond_int32(px):
     got = st.r.get(q)
     assert rnelem == 2 and got.sp == [5, n + n - 3]
     assert [e[0].nidx for e in got.elems] == [2, 3]
+
+
+def test_sparse_slice_offset_times_stride_beyond_int32(px):
+    # (4, 2^31-1) storing element (3, 5): the row offset times the box stride passes 2^31
+    n = 2 ** 31 - 1
+    rec = Record((4, n), [[Term(9, 1.5)]], [3 * n + 5])
+    st = Stacks()
+    q, (_, rnelem, _), _ = run_slice(px, st, rec, (0, 0), (4, n))
+    assert rnelem == 1 and st.r.get(q).sp == [3 * n + 5]
