@@ -98,16 +98,22 @@ PENDRIX_ENTRY(387, (IN(f64, bfix), I(nnz)),
               (V(nnz)),
               nnz = count_constants(bfix, nnz));
 
-PENDRIX_ENTRY(390, (IN(f64, bfix), I(nelem), I(nnz), I(rcof_base), OUT(f64, rf64), OUT(i32, ri32), OUT(i64, ri64), I(rnidxs_base), I(rptr_base)),
+PENDRIX_ENTRY(390,
+              (IN(f64, bfix), I(nelem), I(nnz), I(rcof_base), OUT(f64, rf64), OUT(i32, ri32), OUT(i64, ri64),
+               I(rnidxs_base), I(rptr_base)),
               (V(nnz)),
               nnz = fill_constants(bfix, nelem, nnz, rcof_base, rf64, ri32, ri64, rnidxs_base, rptr_base));
 
-PENDRIX_ENTRY(486, (I(cof_base), OUT(f64, f64), I(hassp), OUTR(i32, i32), OUT(i64, i64), IN(f64, mcof), I(mncols), IN(i32, msubi), IN(i32, msubj), I(nelem), I(nidxs_base), I(nnz), I(ptr_base), I(sp_base), L(varidx)),
+PENDRIX_ENTRY(486,
+              (I(cof_base), OUT(f64, f64), I(hassp), OUTR(i32, i32), OUT(i64, i64), IN(f64, mcof), I(mncols),
+               IN(i32, msubi), IN(i32, msubj), I(nelem), I(nidxs_base), I(nnz), I(ptr_base), I(sp_base), L(varidx)),
               (),
               push_matrix_terms(cof_base, f64, hassp, i32, i64, mcof, mncols, msubi, msubj, nelem, nidxs_base, nnz,
                                 ptr_base, sp_base, varidx));
 
-PENDRIX_ENTRY(585, (IN(f64, bfix), I(cof_base), IN(f64, cof_v), OUT(f64, f64), OUTR(i32, i32), OUT(i64, i64), I(nd), I(nelem), I(nidxs_base), I(ptr_base), IN(i64, ptrb), IN(i32, shape), I(shape_base), IN(i64, subj)),
+PENDRIX_ENTRY(585,
+              (IN(f64, bfix), I(cof_base), IN(f64, cof_v), OUT(f64, f64), OUTR(i32, i32), OUT(i64, i64), I(nd),
+               I(nelem), I(nidxs_base), I(ptr_base), IN(i64, ptrb), IN(i32, shape), I(shape_base), IN(i64, subj)),
               (),
               push_affine_rows(bfix, cof_base, cof_v, f64, i32, i64, nd, nelem, nidxs_base, ptr_base, ptrb, shape,
                                shape_base, subj));

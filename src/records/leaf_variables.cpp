@@ -78,12 +78,17 @@ PENDRIX_ENTRY(139, (I(nd), OUT(i32, ri32), IN(i32, shape), I(shape_base)),
               (),
               push_shape(nd, ri32, shape_base, shape));
 
-PENDRIX_ENTRY(140, (I(cof_base), I(hassp), IN(i64, nativeidxs), I(nidxs_base), I(nnz), I(ptr_base), OUT(f64, rf64), OUTR(i32, ri32), OUT(i64, ri64), I(sp_base), IN(i64, sparsity)),
+PENDRIX_ENTRY(140,
+              (I(cof_base), I(hassp), IN(i64, nativeidxs), I(nidxs_base), I(nnz), I(ptr_base), OUT(f64, rf64),
+               OUTR(i32, ri32), OUT(i64, ri64), I(sp_base), IN(i64, sparsity)),
               (),
               push_variable(cof_base, hassp, nativeidxs, nidxs_base, nnz, ptr_base, rf64, ri32, ri64, sp_base,
                             sparsity));
 
-PENDRIX_ENTRY(302, (I(hassp), I(nd), I(nelem), IN(i32, nidxs), I(rcconst_base), I(rcode_base), I(rcodeptr_base), I(rcof_base), OUT(f64, rf64), OUTR(i32, ri32), OUT(i64, ri64), I(rnidxs_base), I(rptr_base), I(rshape_base), I(rsp_base), IN(i32, shape), IN(i64, sp)),
+PENDRIX_ENTRY(302,
+              (I(hassp), I(nd), I(nelem), IN(i32, nidxs), I(rcconst_base), I(rcode_base), I(rcodeptr_base),
+               I(rcof_base), OUT(f64, rf64), OUTR(i32, ri32), OUT(i64, ri64), I(rnidxs_base), I(rptr_base),
+               I(rshape_base), I(rsp_base), IN(i32, shape), IN(i64, sp)),
               (),
               push_parameter(hassp, nd, nelem, nidxs, rcconst_base, rcode_base, rcodeptr_base, rcof_base, rf64, ri32,
                              ri64, rnidxs_base, rptr_base, rshape_base, rsp_base, shape, sp));
@@ -100,7 +105,9 @@ PENDRIX_ENTRY(401, (I(nd), OUT(i32, ri32), IN(i32, rshape), I(rshape_base)),
               (),
               push_shape(nd, ri32, rshape_base, rshape));
 
-PENDRIX_ENTRY(487, (I(cof_base), OUT(f64, f64), OUTR(i32, i32), I(nd), I(nelem), I(nnz), I(ptr_base), I(rshape_base), IN(i32, shape)),
+PENDRIX_ENTRY(487,
+              (I(cof_base), OUT(f64, f64), OUTR(i32, i32), I(nd), I(nelem), I(nnz), I(ptr_base), I(rshape_base),
+               IN(i32, shape)),
               (),
               push_shape(nd, i32, rshape_base, shape);
               variable_body(cof_base, nelem, nnz, ptr_base, f64, i32));

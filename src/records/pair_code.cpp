@@ -40,6 +40,8 @@ PENDRIX_ENTRY(282, (OUT(i32, code), I(shift), I(nwords)),
               (),
               rebase_block(code, shift, nwords));
 
-PENDRIX_ENTRY(283, (IN(f64, P), IN(i32, code), IN(f64, consts), I(first_target), IN(i32, ptr), I(base), I(top), OUT(f64, target), OUT(f64, xf64)),
+PENDRIX_ENTRY(283,
+              (IN(f64, P), IN(i32, code), IN(f64, consts), I(first_target), IN(i32, ptr), I(base), I(top),
+               OUT(f64, target), OUT(f64, xf64)),
               (V(top)),
               evaluate_pair_rows(paramcode::PairWords{code, consts}, P, ptr, first_target, base, top, target, xf64));

@@ -45,13 +45,19 @@ void evaluate_stored_rows(int64_t nrows, const RecordAtoms& atoms, Array<const i
 }  // namespace
 }  // namespace pendrix
 
-PENDRIX_ENTRY(25, (IN(f64, cconst), IN(i32, code), IN(i64, codenidx), IN(i32, codeptr), IN(i32, codesizes), I(nnz), I(nrows), IN(f64, param_value), IN(i32, rowptrb), IN(i32, rowptre), I(base), I(top), OUT(i32, subj), OUT(f64, val), OUT(f64, xf64)),
+PENDRIX_ENTRY(25,
+              (IN(f64, cconst), IN(i32, code), IN(i64, codenidx), IN(i32, codeptr), IN(i32, codesizes), I(nnz),
+               I(nrows), IN(f64, param_value), IN(i32, rowptrb), IN(i32, rowptre), I(base), I(top), OUT(i32, subj),
+               OUT(f64, val), OUT(f64, xf64)),
               (V(nnz), V(top)),
               evaluate_stored_rows<false>(nrows, paramcode::RecordAtoms{code, cconst}, codesizes, codenidx,
                                           param_value, codeptr, rowptrb, rowptre, base, top, Array<int32_t>{},
                                           subj, val, xf64, nnz));
 
-PENDRIX_ENTRY(128, (IN(f64, cconst), IN(i32, code), I(count), IN(i32, param_code_sizes), IN(f64, param_value), IN(i64, param_varidx), IN(i32, row_code_ptr), IN(i32, row_param_ptrb), IN(i32, row_param_ptre), I(base), I(top), OUT(i32, subi), OUT(i32, subj), OUT(f64, val), OUT(f64, xf64)),
+PENDRIX_ENTRY(128,
+              (IN(f64, cconst), IN(i32, code), I(count), IN(i32, param_code_sizes), IN(f64, param_value),
+               IN(i64, param_varidx), IN(i32, row_code_ptr), IN(i32, row_param_ptrb), IN(i32, row_param_ptre), I(base),
+               I(top), OUT(i32, subi), OUT(i32, subj), OUT(f64, val), OUT(f64, xf64)),
               (V(count), V(top)),
               evaluate_stored_rows<true>(row_param_ptrb.size(), paramcode::RecordAtoms{code, cconst},
                                          param_code_sizes, param_varidx, param_value, row_code_ptr,

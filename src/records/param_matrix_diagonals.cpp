@@ -136,12 +136,20 @@ struct Head {
 #define PP_TARGET pprod::Target{ri32, ri64, rf64, rnidxs_base, rcof_base, rcodeptr_base, rcode_base, rcconst_base}
 #define PP_SIZES pprod::Sizes{wi32, ptr_base, codeptr_base, ncodeatom > 0}
 
-PENDRIX_ENTRY(329, (I(codeptr_base), I(ecols), I(xperm_base), I(ncodeatom), I(nelem), I(pcols), I(pnnz), I(xsp_base), I(ptr_base), I(rncodeatom), I(rnelem), I(rnnz), I(sp_base), IN(i32, wi32), IN(i64, wi64), IN(i32, xi32), IN(i64, xi64)),
+PENDRIX_ENTRY(329,
+              (I(codeptr_base), I(ecols), I(xperm_base), I(ncodeatom), I(nelem), I(pcols), I(pnnz), I(xsp_base),
+               I(ptr_base), I(rncodeatom), I(rnelem), I(rnnz), I(sp_base), IN(i32, wi32), IN(i64, wi64), IN(i32, xi32),
+               IN(i64, xi64)),
               (V(rncodeatom), V(rnelem), V(rnnz)),
               CountSink sink{PP_SIZES, rncodeatom, rnelem, rnnz};
               left_sparse(Keys{xi64, xsp_base}, pnnz, pcols, Keys{wi64, sp_base}, Ints{xi32, xperm_base}, nelem, ecols, sink));
 
-PENDRIX_ENTRY(330, (I(cconst_base), I(code_base), I(codeptr_base), I(cof_base), I(ecols), I(xperm_base), I(ncodeatom), I(nelem), I(nidxs_base), I(nout), I(pcols), I(xpar_base), I(pnnz), I(xsp_base), I(ptr_base), I(rcconst_base), I(rcode_base), I(rcodeptr_base), I(rcof_base), OUT(f64, rf64), OUT(i32, ri32), OUT(i64, ri64), I(rnelem), I(rnidxs_base), I(rnnz), I(rptr_base), I(rshape_base), I(rsp_base), I(sp_base), IN(f64, wf64), IN(i32, wi32), IN(i64, wi64), IN(i32, xi32), IN(i64, xi64)),
+PENDRIX_ENTRY(330,
+              (I(cconst_base), I(code_base), I(codeptr_base), I(cof_base), I(ecols), I(xperm_base), I(ncodeatom),
+               I(nelem), I(nidxs_base), I(nout), I(pcols), I(xpar_base), I(pnnz), I(xsp_base), I(ptr_base),
+               I(rcconst_base), I(rcode_base), I(rcodeptr_base), I(rcof_base), OUT(f64, rf64), OUT(i32, ri32),
+               OUT(i64, ri64), I(rnelem), I(rnidxs_base), I(rnnz), I(rptr_base), I(rshape_base), I(rsp_base),
+               I(sp_base), IN(f64, wf64), IN(i32, wi32), IN(i64, wi64), IN(i32, xi32), IN(i64, xi64)),
               (),
               // Nothing at all for an empty result, not even the shape.
               if (rnelem <= 0) return Status::ok;
@@ -151,12 +159,19 @@ PENDRIX_ENTRY(330, (I(cconst_base), I(code_base), I(codeptr_base), I(cof_base), 
               FillSink sink{{PP_TARGET, code_pos, term_pos}, {ri32, ri64, rptr_base, rsp_base, elem_pos}, e, Ints{xi32, xpar_base}};
               left_sparse(Keys{xi64, xsp_base}, pnnz, pcols, Keys{wi64, sp_base}, Ints{xi32, xperm_base}, nelem, ecols, sink));
 
-PENDRIX_ENTRY(331, (I(codeptr_base), I(ecols), I(ncodeatom), I(pcols), I(pnnz), I(xsp_base), I(ptr_base), I(rncodeatom), I(rnelem), I(rnnz), IN(i32, wi32), IN(i64, xi64)),
+PENDRIX_ENTRY(331,
+              (I(codeptr_base), I(ecols), I(ncodeatom), I(pcols), I(pnnz), I(xsp_base), I(ptr_base), I(rncodeatom),
+               I(rnelem), I(rnnz), IN(i32, wi32), IN(i64, xi64)),
               (V(rncodeatom), V(rnelem), V(rnnz)),
               CountSink sink{PP_SIZES, rncodeatom, rnelem, rnnz};
               left_dense(Keys{xi64, xsp_base}, pnnz, pcols, ecols, sink));
 
-PENDRIX_ENTRY(332, (I(cconst_base), I(code_base), I(codeptr_base), I(cof_base), I(ecols), I(ncodeatom), I(nidxs_base), I(nout), I(pcols), I(xpar_base), I(pnnz), I(xsp_base), I(ptr_base), I(rcconst_base), I(rcode_base), I(rcodeptr_base), I(rcof_base), OUT(f64, rf64), OUTR(i32, ri32), OUT(i64, ri64), I(rncodeatom), I(rnidxs_base), I(rptr_base), I(rshape_base), I(rsp_base), IN(f64, wf64), IN(i32, wi32), IN(i64, wi64), IN(i32, xi32), IN(i64, xi64)),
+PENDRIX_ENTRY(332,
+              (I(cconst_base), I(code_base), I(codeptr_base), I(cof_base), I(ecols), I(ncodeatom), I(nidxs_base),
+               I(nout), I(pcols), I(xpar_base), I(pnnz), I(xsp_base), I(ptr_base), I(rcconst_base), I(rcode_base),
+               I(rcodeptr_base), I(rcof_base), OUT(f64, rf64), OUTR(i32, ri32), OUT(i64, ri64), I(rncodeatom),
+               I(rnidxs_base), I(rptr_base), I(rshape_base), I(rsp_base), IN(f64, wf64), IN(i32, wi32), IN(i64, wi64),
+               IN(i32, xi32), IN(i64, xi64)),
               (),
               Head{ri32, rptr_base, rcodeptr_base, rshape_base, nout}.write(rncodeatom > 0);
               int32_t code_pos = 0, term_pos = 0, elem_pos = 0;
@@ -164,23 +179,38 @@ PENDRIX_ENTRY(332, (I(cconst_base), I(code_base), I(codeptr_base), I(cof_base), 
               FillSink sink{{PP_TARGET, code_pos, term_pos}, {ri32, ri64, rptr_base, rsp_base, elem_pos}, e, Ints{xi32, xpar_base}};
               left_dense(Keys{xi64, xsp_base}, pnnz, pcols, ecols, sink));
 
-PENDRIX_ENTRY(337, (I(codeptr_base), I(ecols), I(i), I(j), I(ncodeatom), I(nelem), I(pcols), I(pnnz), I(xperm_base), I(xsp_base), I(ptr_base), I(rncodeatom), I(rnelem), I(rnnz), I(sp_base), IN(i32, wi32), IN(i64, wi64), IN(i32, xi32), IN(i64, xi64)),
+PENDRIX_ENTRY(337,
+              (I(codeptr_base), I(ecols), I(i), I(j), I(ncodeatom), I(nelem), I(pcols), I(pnnz), I(xperm_base),
+               I(xsp_base), I(ptr_base), I(rncodeatom), I(rnelem), I(rnnz), I(sp_base), IN(i32, wi32), IN(i64, wi64),
+               IN(i32, xi32), IN(i64, xi64)),
               (V(i), V(j), V(rncodeatom), V(rnelem), V(rnnz)),
               CountSink sink{PP_SIZES, rncodeatom, rnelem, rnnz};
               right_sparse(Keys{wi64, sp_base}, nelem, ecols, Keys{xi64, xsp_base}, Ints{xi32, xperm_base}, pnnz, pcols, i, j, sink));
 
-PENDRIX_ENTRY(338, (I(cconst_base), I(code_base), I(code_pos), I(codeptr_base), I(cof_base), I(ecols), I(elem_pos), I(i), I(j), I(ncodeatom), I(nelem), I(nidxs_base), I(term_pos), I(pcols), I(xpar_base), I(pnnz), I(xperm_base), I(xsp_base), I(ptr_base), I(rcconst_base), I(rcode_base), I(rcodeptr_base), I(rcof_base), OUT(f64, rf64), OUT(i32, ri32), OUT(i64, ri64), I(rnidxs_base), I(rptr_base), I(rsp_base), I(sp_base), IN(f64, wf64), IN(i32, wi32), IN(i64, wi64), IN(i32, xi32), IN(i64, xi64)),
+PENDRIX_ENTRY(338,
+              (I(cconst_base), I(code_base), I(code_pos), I(codeptr_base), I(cof_base), I(ecols), I(elem_pos), I(i),
+               I(j), I(ncodeatom), I(nelem), I(nidxs_base), I(term_pos), I(pcols), I(xpar_base), I(pnnz), I(xperm_base),
+               I(xsp_base), I(ptr_base), I(rcconst_base), I(rcode_base), I(rcodeptr_base), I(rcof_base), OUT(f64, rf64),
+               OUT(i32, ri32), OUT(i64, ri64), I(rnidxs_base), I(rptr_base), I(rsp_base), I(sp_base), IN(f64, wf64),
+               IN(i32, wi32), IN(i64, wi64), IN(i32, xi32), IN(i64, xi64)),
               (V(code_pos), V(elem_pos), V(i), V(j), V(term_pos)),
               const pprod::Operand e = PP_OPERAND;
               FillSink sink{{PP_TARGET, code_pos, term_pos}, {ri32, ri64, rptr_base, rsp_base, elem_pos}, e, Ints{xi32, xpar_base}};
               right_sparse(Keys{wi64, sp_base}, nelem, ecols, Keys{xi64, xsp_base}, Ints{xi32, xperm_base}, pnnz, pcols, i, j, sink));
 
-PENDRIX_ENTRY(339, (I(codeptr_base), I(ecols), I(j), I(ncodeatom), I(pcols), I(pnnz), I(xperm_base), I(xsp_base), I(ptr_base), I(rncodeatom), I(rnelem), I(rnnz), IN(i32, wi32), IN(i32, xi32), IN(i64, xi64)),
+PENDRIX_ENTRY(339,
+              (I(codeptr_base), I(ecols), I(j), I(ncodeatom), I(pcols), I(pnnz), I(xperm_base), I(xsp_base),
+               I(ptr_base), I(rncodeatom), I(rnelem), I(rnnz), IN(i32, wi32), IN(i32, xi32), IN(i64, xi64)),
               (V(j), V(rncodeatom), V(rnelem), V(rnnz)),
               CountSink sink{PP_SIZES, rncodeatom, rnelem, rnnz};
               right_dense(Keys{xi64, xsp_base}, Ints{xi32, xperm_base}, pnnz, pcols, ecols, j, sink));
 
-PENDRIX_ENTRY(340, (I(cconst_base), I(code_base), I(code_pos), I(codeptr_base), I(cof_base), I(ecols), I(elem_pos), I(j), I(ncodeatom), I(nidxs_base), I(term_pos), I(pcols), I(xpar_base), I(pnnz), I(xperm_base), I(xsp_base), I(ptr_base), I(rcconst_base), I(rcode_base), I(rcodeptr_base), I(rcof_base), OUT(f64, rf64), OUT(i32, ri32), OUT(i64, ri64), I(rnidxs_base), I(rptr_base), I(rsp_base), IN(f64, wf64), IN(i32, wi32), IN(i64, wi64), IN(i32, xi32), IN(i64, xi64)),
+PENDRIX_ENTRY(340,
+              (I(cconst_base), I(code_base), I(code_pos), I(codeptr_base), I(cof_base), I(ecols), I(elem_pos), I(j),
+               I(ncodeatom), I(nidxs_base), I(term_pos), I(pcols), I(xpar_base), I(pnnz), I(xperm_base), I(xsp_base),
+               I(ptr_base), I(rcconst_base), I(rcode_base), I(rcodeptr_base), I(rcof_base), OUT(f64, rf64),
+               OUT(i32, ri32), OUT(i64, ri64), I(rnidxs_base), I(rptr_base), I(rsp_base), IN(f64, wf64), IN(i32, wi32),
+               IN(i64, wi64), IN(i32, xi32), IN(i64, xi64)),
               (V(code_pos), V(elem_pos), V(j), V(term_pos)),
               const pprod::Operand e = PP_OPERAND;
               FillSink sink{{PP_TARGET, code_pos, term_pos}, {ri32, ri64, rptr_base, rsp_base, elem_pos}, e, Ints{xi32, xpar_base}};

@@ -142,13 +142,19 @@ void dense_block(const pprod::Operand& e, Ints par, int32_t pcols, int32_t prow,
 
 #define PP_OPERAND pprod::Operand{{wi32, ptr_base, codeptr_base, ncodeatom > 0}, wi64, wf64, nidxs_base, cof_base, code_base, cconst_base}
 
-PENDRIX_ENTRY(357, (I(cconst_base), I(code_base), I(code_pos), I(codeptr_base), I(cof_base), I(ecols), I(pcols), I(ptr_base), I(kshared), I(ncodeatom), I(nidxs_base), I(term_pos), I(prow), I(xpar_base), I(ecol), I(rcconst_base), I(rcode_base), I(rcodeptr_base), I(rcof_base), OUT(f64, rf64), OUT(i32, ri32), OUT(i64, ri64), I(rnidxs_base), IN(f64, wf64), INR(i32, wi32), IN(i64, wi64), IN(i32, xi32)),
+PENDRIX_ENTRY(357,
+              (I(cconst_base), I(code_base), I(code_pos), I(codeptr_base), I(cof_base), I(ecols), I(pcols), I(ptr_base),
+               I(kshared), I(ncodeatom), I(nidxs_base), I(term_pos), I(prow), I(xpar_base), I(ecol), I(rcconst_base),
+               I(rcode_base), I(rcodeptr_base), I(rcof_base), OUT(f64, rf64), OUT(i32, ri32), OUT(i64, ri64),
+               I(rnidxs_base), IN(f64, wf64), INR(i32, wi32), IN(i64, wi64), IN(i32, xi32)),
               (V(code_pos), V(term_pos)),
               dense_block(PP_OPERAND, Ints{xi32, xpar_base}, pcols, prow, kshared, ecols, ecol,
                           pprod::Target{ri32, ri64, rf64, rnidxs_base, rcof_base, rcodeptr_base, rcode_base, rcconst_base},
                           code_pos, term_pos));
 
-PENDRIX_ENTRY(358, (I(codeptr_base), I(ecols), I(ncodeatom), I(pcols), I(pnnz), I(ptr_base), I(rncodeatom), I(rnelem), I(rnnz), IN(i32, wi32), IN(i64, xi64), I(xsp_base)),
+PENDRIX_ENTRY(358,
+              (I(codeptr_base), I(ecols), I(ncodeatom), I(pcols), I(pnnz), I(ptr_base), I(rncodeatom), I(rnelem),
+               I(rnnz), IN(i32, wi32), IN(i64, xi64), I(xsp_base)),
               (V(rncodeatom), V(rnelem), V(rnnz)),
               count_dense(pprod::Sizes{wi32, ptr_base, codeptr_base, ncodeatom > 0}, ParamRows{Keys{xi64, xsp_base}, pnnz, pcols},
                           ecols, rncodeatom, rnelem, rnnz));
@@ -157,17 +163,27 @@ PENDRIX_ENTRY(359, (I(rcof_base), OUT(f64, rf64), I(rnnz)),
               (),
               records::fill_run(records::seg(rf64, rcof_base), rnnz, 0.0));
 
-PENDRIX_ENTRY(360, (I(cconst_base), I(code_base), I(code_pos), I(codeptr_base), I(cof_base), I(ecols), I(elem_pos), I(j), I(ncodeatom), I(nidxs_base), I(term_pos), I(pcols), I(xpar_base), I(pnnz), I(ptr_base), I(rcconst_base), I(rcode_base), I(rcodeptr_base), OUT(f64, rf64), OUT(i32, ri32), OUT(i64, ri64), I(rnidxs_base), I(rptr_base), I(rsp_base), IN(f64, wf64), IN(i32, wi32), IN(i64, wi64), IN(i32, xi32), IN(i64, xi64), I(xsp_base)),
+PENDRIX_ENTRY(360,
+              (I(cconst_base), I(code_base), I(code_pos), I(codeptr_base), I(cof_base), I(ecols), I(elem_pos), I(j),
+               I(ncodeatom), I(nidxs_base), I(term_pos), I(pcols), I(xpar_base), I(pnnz), I(ptr_base), I(rcconst_base),
+               I(rcode_base), I(rcodeptr_base), OUT(f64, rf64), OUT(i32, ri32), OUT(i64, ri64), I(rnidxs_base),
+               I(rptr_base), I(rsp_base), IN(f64, wf64), IN(i32, wi32), IN(i64, wi64), IN(i32, xi32), IN(i64, xi64),
+               I(xsp_base)),
               (V(code_pos), V(elem_pos), V(j), V(term_pos)),
               fill_dense(PP_OPERAND, ParamRows{Keys{xi64, xsp_base}, pnnz, pcols}, Ints{xi32, xpar_base}, ecols,
                          pprod::Target{ri32, ri64, rf64, rnidxs_base, 0, rcodeptr_base, rcode_base, rcconst_base},
                          pprod::Closer{ri32, ri64, rptr_base, rsp_base, elem_pos}, code_pos, term_pos, j));
 
-PENDRIX_ENTRY(361, (I(nelem), I(shape_base), I(sp_base), INR(i32, wi32), IN(i64, wi64), OUTR(i32, xi32), I(xperm_base), I(xptr_base)),
+PENDRIX_ENTRY(361,
+              (I(nelem), I(shape_base), I(sp_base), INR(i32, wi32), IN(i64, wi64), OUTR(i32, xi32), I(xperm_base),
+               I(xptr_base)),
               (),
               column_order(wi32, wi64, xi32, nelem, shape_base, sp_base, xperm_base, xptr_base));
 
-PENDRIX_ENTRY(362, (I(codeptr_base), I(ecols), I(ncodeatom), I(nelem), I(pcols), I(pnnz), I(ptr_base), I(rncodeatom), I(rnelem), I(rnnz), I(sp_base), IN(i32, wi32), IN(i64, wi64), IN(i32, xi32), IN(i64, xi64), I(xperm_base), I(xsp_base)),
+PENDRIX_ENTRY(362,
+              (I(codeptr_base), I(ecols), I(ncodeatom), I(nelem), I(pcols), I(pnnz), I(ptr_base), I(rncodeatom),
+               I(rnelem), I(rnnz), I(sp_base), IN(i32, wi32), IN(i64, wi64), IN(i32, xi32), IN(i64, xi64),
+               I(xperm_base), I(xsp_base)),
               (V(rncodeatom), V(rnelem), V(rnnz)),
               count_sparse(pprod::Sizes{wi32, ptr_base, codeptr_base, ncodeatom > 0}, ParamRows{Keys{xi64, xsp_base}, pnnz, pcols},
                            SparseColumns{Keys{wi64, sp_base}, Ints{xi32, xperm_base}, nelem, ecols}, rncodeatom, rnelem, rnnz));
@@ -176,7 +192,12 @@ PENDRIX_ENTRY(364, (I(rcof_base), OUT(f64, rf64), I(rnnz)),
               (),
               records::fill_run(records::seg(rf64, rcof_base), rnnz, 0.0));
 
-PENDRIX_ENTRY(365, (I(cconst_base), I(code_base), I(code_pos), I(codeptr_base), I(cof_base), I(ecols), I(elem_pos), I(ncodeatom), I(nelem), I(nidxs_base), I(term_pos), I(pcols), I(xpar_base), I(pnnz), I(j), I(ptr_base), I(rcconst_base), I(rcode_base), I(rcodeptr_base), OUT(f64, rf64), OUT(i32, ri32), OUT(i64, ri64), I(rnidxs_base), I(rptr_base), I(rsp_base), I(sp_base), IN(f64, wf64), IN(i32, wi32), IN(i64, wi64), IN(i32, xi32), IN(i64, xi64), I(xperm_base), I(xsp_base)),
+PENDRIX_ENTRY(365,
+              (I(cconst_base), I(code_base), I(code_pos), I(codeptr_base), I(cof_base), I(ecols), I(elem_pos),
+               I(ncodeatom), I(nelem), I(nidxs_base), I(term_pos), I(pcols), I(xpar_base), I(pnnz), I(j), I(ptr_base),
+               I(rcconst_base), I(rcode_base), I(rcodeptr_base), OUT(f64, rf64), OUT(i32, ri32), OUT(i64, ri64),
+               I(rnidxs_base), I(rptr_base), I(rsp_base), I(sp_base), IN(f64, wf64), IN(i32, wi32), IN(i64, wi64),
+               IN(i32, xi32), IN(i64, xi64), I(xperm_base), I(xsp_base)),
               (V(code_pos), V(elem_pos), V(term_pos), V(j)),
               fill_sparse(PP_OPERAND, ParamRows{Keys{xi64, xsp_base}, pnnz, pcols}, Ints{xi32, xpar_base},
                           SparseColumns{Keys{wi64, sp_base}, Ints{xi32, xperm_base}, nelem, ecols},

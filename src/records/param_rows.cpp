@@ -147,28 +147,38 @@ PENDRIX_ENTRY(129, (I(code_base), I(codeptr_base), I(nelem), I(nparam), I(ncode)
               (V(nparam), V(ncode)),
               count_stored(CodedRecord{ri32, ptr_base, codeptr_base, code_base}, nelem, nparam, ncode));
 
-PENDRIX_ENTRY(130, (I(code_base), I(codeptr_base), I(code_pos), I(param_pos), IN(i32, nativeidxs), I(nelem), I(ptr_base), IN(i32, ri32), OUT(i32, row_code_ptr), OUT(i32, row_param_ptrb), OUT(i32, row_param_ptre)),
+PENDRIX_ENTRY(130,
+              (I(code_base), I(codeptr_base), I(code_pos), I(param_pos), IN(i32, nativeidxs), I(nelem), I(ptr_base),
+               IN(i32, ri32), OUT(i32, row_code_ptr), OUT(i32, row_param_ptrb), OUT(i32, row_param_ptre)),
               (V(code_pos), V(param_pos)),
               allocate_rows(CodedRecord{ri32, ptr_base, codeptr_base, code_base}, nelem, nativeidxs,
                             row_code_ptr, row_param_ptrb, row_param_ptre, code_pos, param_pos));
 
-PENDRIX_ENTRY(131, (OUT(f64, cconst), I(cconst_base), OUT(i32, code), I(code_base), I(codeptr_base), IN(i32, nativeidxs), I(nelem), I(nidxs_base), I(nonneg), OUT(i32, param_code_sizes), OUT(i64, param_varidx), I(ptr_base), IN(f64, rf64), IN(i32, ri32), IN(i64, ri64), IN(i32, row_code_ptr), IN(i32, row_param_ptrb)),
+PENDRIX_ENTRY(131,
+              (OUT(f64, cconst), I(cconst_base), OUT(i32, code), I(code_base), I(codeptr_base), IN(i32, nativeidxs),
+               I(nelem), I(nidxs_base), I(nonneg), OUT(i32, param_code_sizes), OUT(i64, param_varidx), I(ptr_base),
+               IN(f64, rf64), IN(i32, ri32), IN(i64, ri64), IN(i32, row_code_ptr), IN(i32, row_param_ptrb)),
               (B(nonneg)),
               fill_rows(CodedRecord{ri32, ptr_base, codeptr_base, code_base}, rf64, cconst_base, ri64,
                         nidxs_base, nelem, nativeidxs, row_code_ptr, row_param_ptrb, code, cconst,
                         param_code_sizes, param_varidx, nonneg));
 
-PENDRIX_ENTRY(132, (I(ncode), IN(i32, nativeidxs), IN(i32, param_code_sizes), OUT(i32, row_param_ptrb), OUT(i32, row_param_ptre), I(nparam)),
+PENDRIX_ENTRY(132,
+              (I(ncode), IN(i32, nativeidxs), IN(i32, param_code_sizes), OUT(i32, row_param_ptrb),
+               OUT(i32, row_param_ptre), I(nparam)),
               (V(ncode), V(nparam)),
               if (!row_param_ptrb.absent())
                   remove_rows(nativeidxs.size(), nativeidxs, param_code_sizes, row_param_ptrb,
                               row_param_ptre, true, ncode, nparam));
 
-PENDRIX_ENTRY(133, (I(acc), I(nativeidx), IN(i32, param_code_sizes), INR(i32, row_param_ptrb), INR(i32, row_param_ptre)),
+PENDRIX_ENTRY(133,
+              (I(acc), I(nativeidx), IN(i32, param_code_sizes), INR(i32, row_param_ptrb), INR(i32, row_param_ptre)),
               (V(acc)),
               acc = row_code_length(acc, nativeidx, param_code_sizes, row_param_ptrb, row_param_ptre));
 
-PENDRIX_ENTRY(138, (I(nparam), IN(i32, nativeidxs), I(nrows), IN(i32, row_code_ptr), OUT(i32, row_param_ptrb), OUT(i32, row_param_ptre)),
+PENDRIX_ENTRY(138,
+              (I(nparam), IN(i32, nativeidxs), I(nrows), IN(i32, row_code_ptr), OUT(i32, row_param_ptrb),
+               OUT(i32, row_param_ptre)),
               (V(nparam)),
               int32_t unused_ncode = 0;
               if (!row_code_ptr.absent())

@@ -262,7 +262,12 @@ void simplify_rows(const SimplifyArgs& a, CodeTree& tree, int32_t nrows, int32_t
 }  // namespace
 }  // namespace pendrix
 
-PENDRIX_ENTRY(366, (I(child_base), I(childptr_base), IN(i32, code), I(code_base), IN(f64, code_consts), I(const_base), I(out_pos), I(err), OUT(f64, fixterm), I(fixterm_base), I(nrows), IN(i32, ptr), I(ptr_base), I(stack_base), I(depth), OUT(i32, target_code), I(tcode_base), OUT(f64, target_const), I(tconst_base), OUT(i32, target_ptr), I(tptr_base), I(value_base), I(type_base), I(nnode), OUT(f64, xf64), OUT(i32, xi32)),
+PENDRIX_ENTRY(366,
+              (I(child_base), I(childptr_base), IN(i32, code), I(code_base), IN(f64, code_consts), I(const_base),
+               I(out_pos), I(err), OUT(f64, fixterm), I(fixterm_base), I(nrows), IN(i32, ptr), I(ptr_base),
+               I(stack_base), I(depth), OUT(i32, target_code), I(tcode_base), OUT(f64, target_const), I(tconst_base),
+               OUT(i32, target_ptr), I(tptr_base), I(value_base), I(type_base), I(nnode), OUT(f64, xf64),
+               OUT(i32, xi32)),
               (V(out_pos), V(err), V(depth), V(nnode)),
               CodeTree tree{xi32.segment(type_base), xf64.segment(value_base), xi32.segment(childptr_base),
                             xi32.segment(child_base), xi32.segment(stack_base), depth, nnode};

@@ -46,7 +46,11 @@ void copy_record(const Header& h, const Bases& from, const Bases& to, int32_t rn
 }  // namespace
 }  // namespace pendrix
 
-PENDRIX_ENTRY(542, (I(cconst_base), I(code_base), I(codeptr_base), I(cof_base), I(hassp), I(ncodeatom), I(nd), I(nelem), I(nidxs_base), I(nnz), I(ptr_base), I(rcconst_base), I(rcode_base), I(rcodeptr_base), I(rcof_base), OUT(f64, rf64), OUTR(i32, ri32), OUT(i64, ri64), I(rnelem), I(rnidxs_base), I(rptr_base), I(rshape_base), I(shape_base), I(sp_base), IN(f64, wf64), INR(i32, wi32), IN(i64, wi64)),
+PENDRIX_ENTRY(542,
+              (I(cconst_base), I(code_base), I(codeptr_base), I(cof_base), I(hassp), I(ncodeatom), I(nd), I(nelem),
+               I(nidxs_base), I(nnz), I(ptr_base), I(rcconst_base), I(rcode_base), I(rcodeptr_base), I(rcof_base),
+               OUT(f64, rf64), OUTR(i32, ri32), OUT(i64, ri64), I(rnelem), I(rnidxs_base), I(rptr_base), I(rshape_base),
+               I(shape_base), I(sp_base), IN(f64, wf64), INR(i32, wi32), IN(i64, wi64)),
               (),
               copy_record(records::Header{nd, nelem, nnz, ncodeatom, hassp},
                           records::Bases{shape_base, ptr_base, sp_base, nidxs_base, cof_base, codeptr_base, code_base,

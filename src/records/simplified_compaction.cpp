@@ -167,17 +167,27 @@ PENDRIX_ENTRY(371, (I(hassp), I(nelem), OUT(i64, ri64), I(rsp_base), I(sp_base),
               (),
               copy_sp(hassp, nelem, ri64, rsp_base, sp_base, wi64));
 
-PENDRIX_ENTRY(372, (I(cof_base), I(nelem), I(ptr_base), I(rncodeatom), I(rnelem), I(rnnz), IN(f64, wf64), IN(i32, wi32), I(xcode_base), I(xcodeptr_base), IN(i32, xi32)),
+PENDRIX_ENTRY(372,
+              (I(cof_base), I(nelem), I(ptr_base), I(rncodeatom), I(rnelem), I(rnnz), IN(f64, wf64), IN(i32, wi32),
+               I(xcode_base), I(xcodeptr_base), IN(i32, xi32)),
               (V(rncodeatom), V(rnelem), V(rnnz)),
               count_kept(Simplified{wi32, wf64, xi32, ptr_base, cof_base, xcode_base, xcodeptr_base}, nelem,
                          rncodeatom, rnelem, rnnz));
 
-PENDRIX_ENTRY(375, (I(cof_base), I(hassp), I(nelem), I(nidxs_base), I(nnz), I(ptr_base), I(rcof_base), OUT(f64, rf64), OUTR(i32, ri32), OUT(i64, ri64), I(rnidxs_base), I(rptr_base), I(rsp_base), I(sp_base), IN(f64, wf64), IN(i64, wi64)),
+PENDRIX_ENTRY(375,
+              (I(cof_base), I(hassp), I(nelem), I(nidxs_base), I(nnz), I(ptr_base), I(rcof_base), OUT(f64, rf64),
+               OUTR(i32, ri32), OUT(i64, ri64), I(rnidxs_base), I(rptr_base), I(rsp_base), I(sp_base), IN(f64, wf64),
+               IN(i64, wi64)),
               (),
               finish_in_place(cof_base, hassp, nelem, nidxs_base, nnz, ptr_base, rcof_base, rf64, ri32, ri64,
                               rnidxs_base, rptr_base, rsp_base, sp_base, wf64, wi64));
 
-PENDRIX_ENTRY(376, (I(code_pos), I(cof_base), I(elem_pos), I(nelem), I(nidxs_base), I(term_pos), I(ptr_base), I(rcconst_base), I(rcode_base), I(rcodeptr_base), I(rcof_base), OUT(f64, rf64), I(rhassp), OUT(i32, ri32), OUT(i64, ri64), I(rnidxs_base), I(rptr_base), I(rsp_base), I(sp_base), IN(f64, wf64), IN(i32, wi32), IN(i64, wi64), I(xcconst_base), I(xcode_base), I(xcodeptr_base), IN(f64, xf64), IN(i32, xi32)),
+PENDRIX_ENTRY(376,
+              (I(code_pos), I(cof_base), I(elem_pos), I(nelem), I(nidxs_base), I(term_pos), I(ptr_base),
+               I(rcconst_base), I(rcode_base), I(rcodeptr_base), I(rcof_base), OUT(f64, rf64), I(rhassp),
+               OUT(i32, ri32), OUT(i64, ri64), I(rnidxs_base), I(rptr_base), I(rsp_base), I(sp_base), IN(f64, wf64),
+               IN(i32, wi32), IN(i64, wi64), I(xcconst_base), I(xcode_base), I(xcodeptr_base), IN(f64, xf64),
+               IN(i32, xi32)),
               (V(code_pos), V(elem_pos), V(term_pos)),
               fill_kept(CompactFill{Simplified{wi32, wf64, xi32, ptr_base, cof_base, xcode_base, xcodeptr_base},
                                     wi64, xf64, nidxs_base, sp_base, xcconst_base, ri32, ri64, rf64, rptr_base,

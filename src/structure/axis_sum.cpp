@@ -105,16 +105,25 @@ PENDRIX_ENTRY(512, (I(xperm_base), I(nelem), OUT(i32, xi32)),
               (),
               identity_permutation(xi32, xperm_base, nelem));
 
-PENDRIX_ENTRY(513, (I(xperm_base), I(axis), I(nd), I(nelem), I(xptr_base), I(shape_base), I(sp_base), I(xperm2_base), IN(i32, wi32), IN(i64, wi64), OUT(i32, xi32)),
+PENDRIX_ENTRY(513,
+              (I(xperm_base), I(axis), I(nd), I(nelem), I(xptr_base), I(shape_base), I(sp_base), I(xperm2_base),
+               IN(i32, wi32), IN(i64, wi64), OUT(i32, xi32)),
               (V(xperm_base), V(xperm2_base)),
               return sort_by_other_axes(xperm_base, axis, nd, nelem, xptr_base, wi32.segment(shape_base),
                                         wi64.segment(sp_base), xperm2_base, xi32));
 
-PENDRIX_ENTRY(516, (I(xperm_base), I(d0), I(d2), I(nelem), L(prev_hi), L(prev_lo), I(rnelem), I(s0), I(sp_base), IN(i64, wi64), IN(i32, xi32)),
+PENDRIX_ENTRY(516,
+              (I(xperm_base), I(d0), I(d2), I(nelem), L(prev_hi), L(prev_lo), I(rnelem), I(s0), I(sp_base),
+               IN(i64, wi64), IN(i32, xi32)),
               (V(prev_hi), V(prev_lo), V(rnelem)),
               count_groups(xperm_base, d0, d2, nelem, prev_hi, prev_lo, rnelem, s0, wi64.segment(sp_base), xi32));
 
-PENDRIX_ENTRY(519, (I(cconst_base), I(code_base), I(code_pos), I(codeptr_base), I(cof_base), I(xperm_base), I(d0), I(d2), I(done), I(elem_pos), I(term_pos), I(end), I(nidxs_base), I(ptr_base), I(rcconst_base), I(rcode_base), I(rcodeptr_base), I(rcof_base), OUT(f64, rf64), OUT(i32, ri32), OUT(i64, ri64), I(rncodeatom), I(rnidxs_base), I(rptr_base), I(rsp_base), I(s0), I(sp_base), IN(f64, wf64), IN(i32, wi32), IN(i64, wi64), IN(i32, xi32)),
+PENDRIX_ENTRY(519,
+              (I(cconst_base), I(code_base), I(code_pos), I(codeptr_base), I(cof_base), I(xperm_base), I(d0), I(d2),
+               I(done), I(elem_pos), I(term_pos), I(end), I(nidxs_base), I(ptr_base), I(rcconst_base), I(rcode_base),
+               I(rcodeptr_base), I(rcof_base), OUT(f64, rf64), OUT(i32, ri32), OUT(i64, ri64), I(rncodeatom),
+               I(rnidxs_base), I(rptr_base), I(rsp_base), I(s0), I(sp_base), IN(f64, wf64), IN(i32, wi32),
+               IN(i64, wi64), IN(i32, xi32)),
               (V(code_pos), V(done), V(elem_pos), V(term_pos)),
               Result r{ri32, ri64, rf64, rptr_base, rnidxs_base, rcof_base, rcodeptr_base, rcode_base, rcconst_base,
                        rsp_base, term_pos, code_pos};
@@ -124,7 +133,11 @@ PENDRIX_ENTRY(519, (I(cconst_base), I(code_base), I(code_pos), I(codeptr_base), 
                               xi32);
               term_pos = r.term_pos; code_pos = r.code_pos);
 
-PENDRIX_ENTRY(524, (I(cconst_base), I(code_base), I(code_pos), I(codeptr_base), I(cof_base), I(d0), I(d1), I(d2), I(elem_pos), I(term_pos), I(nidxs_base), I(ptr_base), I(rcconst_base), I(rcode_base), I(rcodeptr_base), I(rcof_base), OUT(f64, rf64), OUT(i32, ri32), OUT(i64, ri64), I(rncodeatom), I(rnidxs_base), I(rptr_base), I(s0), I(s1), IN(f64, wf64), IN(i32, wi32), IN(i64, wi64)),
+PENDRIX_ENTRY(524,
+              (I(cconst_base), I(code_base), I(code_pos), I(codeptr_base), I(cof_base), I(d0), I(d1), I(d2),
+               I(elem_pos), I(term_pos), I(nidxs_base), I(ptr_base), I(rcconst_base), I(rcode_base), I(rcodeptr_base),
+               I(rcof_base), OUT(f64, rf64), OUT(i32, ri32), OUT(i64, ri64), I(rncodeatom), I(rnidxs_base),
+               I(rptr_base), I(s0), I(s1), IN(f64, wf64), IN(i32, wi32), IN(i64, wi64)),
               (V(code_pos), V(elem_pos), V(term_pos)),
               Result r{ri32, ri64, rf64, rptr_base, rnidxs_base, rcof_base, rcodeptr_base, rcode_base, rcconst_base,
                        0, term_pos, code_pos};

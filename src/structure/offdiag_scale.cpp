@@ -68,12 +68,17 @@ void scale_code(const Operand& w, Result& r, const PairExtents& pair, bool spars
 
 using namespace pendrix::structure;
 
-PENDRIX_ENTRY(530, (L(d0), L(d1), L(d2), L(d3), L(d4), I(hassp), I(nelem), I(rcof_base), OUT(f64, rf64), IN(i32, ri32), I(rptr_base), D(scale), I(sp_base), IN(i64, wi64)),
+PENDRIX_ENTRY(530,
+              (L(d0), L(d1), L(d2), L(d3), L(d4), I(hassp), I(nelem), I(rcof_base), OUT(f64, rf64), IN(i32, ri32),
+               I(rptr_base), D(scale), I(sp_base), IN(i64, wi64)),
               (),
               scale_coefficients(PairExtents{d0, d1, d2, d3, d4}, hassp != 0, nelem, rf64.segment(rcof_base),
                                  ri32.segment(rptr_base), scale, wi64.segment(sp_base)));
 
-PENDRIX_ENTRY(531, (I(cconst_base), I(code_base), I(codeptr_base), L(d0), L(d1), L(d2), L(d3), L(d4), I(hassp), I(ncodeatom), I(nelem), I(ptr_base), I(rcconst_base), I(rcode_base), I(rcodeptr_base), OUT(f64, rf64), OUT_IF(i32, ri32, ncodeatom, ne, 0), D(scale), I(sp_base), IN(f64, wf64), IN(i32, wi32), IN(i64, wi64)),
+PENDRIX_ENTRY(531,
+              (I(cconst_base), I(code_base), I(codeptr_base), L(d0), L(d1), L(d2), L(d3), L(d4), I(hassp), I(ncodeatom),
+               I(nelem), I(ptr_base), I(rcconst_base), I(rcode_base), I(rcodeptr_base), OUT(f64, rf64),
+               OUT_IF(i32, ri32, ncodeatom, ne, 0), D(scale), I(sp_base), IN(f64, wf64), IN(i32, wi32), IN(i64, wi64)),
               (),
               Result r{ri32, {}, rf64, 0, 0, 0, rcodeptr_base, rcode_base, rcconst_base};
               scale_code(Operand{wi32, {}, wf64, ptr_base, 0, 0, codeptr_base, code_base, cconst_base}, r,

@@ -89,12 +89,18 @@ void transpose_dense(const Operand& w, Result& r, int32_t d0, int32_t d1, bool c
 
 using namespace pendrix::structure;
 
-PENDRIX_ENTRY(405, (IN(i32, dperm), IN(i32, dstride), I(sp_base), I(nd), I(nelem), I(shape_base), OUT(i64, sp), IN(i64, stride), IN(i32, wi32), IN(i64, wi64)),
+PENDRIX_ENTRY(405,
+              (IN(i32, dperm), IN(i32, dstride), I(sp_base), I(nd), I(nelem), I(shape_base), OUT(i64, sp),
+               IN(i64, stride), IN(i32, wi32), IN(i64, wi64)),
               (),
               permuted_positions(dperm, dstride, wi64.segment(sp_base), nd, nelem, wi32.segment(shape_base), sp,
                                  stride));
 
-PENDRIX_ENTRY(406, (I(cconst_base), I(code_base), I(code_pos), I(codeptr_base), I(cof_base), I(nidxs_base), I(ptr_base), I(elem_pos), I(term_pos), I(ncodeatom), I(nelem), IN(i64, perm), I(rcconst_base), I(rcode_base), I(rcodeptr_base), I(rcof_base), OUT(f64, rf64), OUT(i32, ri32), OUT(i64, ri64), I(rnidxs_base), I(rptr_base), I(rsp_base), IN(i64, sp), IN(f64, wf64), IN(i32, wi32), IN(i64, wi64)),
+PENDRIX_ENTRY(406,
+              (I(cconst_base), I(code_base), I(code_pos), I(codeptr_base), I(cof_base), I(nidxs_base), I(ptr_base),
+               I(elem_pos), I(term_pos), I(ncodeatom), I(nelem), IN(i64, perm), I(rcconst_base), I(rcode_base),
+               I(rcodeptr_base), I(rcof_base), OUT(f64, rf64), OUT(i32, ri32), OUT(i64, ri64), I(rnidxs_base),
+               I(rptr_base), I(rsp_base), IN(i64, sp), IN(f64, wf64), IN(i32, wi32), IN(i64, wi64)),
               (V(code_pos), V(elem_pos), V(term_pos)),
               Result r{ri32, ri64, rf64, rptr_base, rnidxs_base, rcof_base, rcodeptr_base, rcode_base, rcconst_base,
                        rsp_base, term_pos, code_pos};
@@ -103,14 +109,22 @@ PENDRIX_ENTRY(406, (I(cconst_base), I(code_base), I(code_pos), I(codeptr_base), 
                                       r, nelem, perm, sp, ncodeatom > 0, elem_pos);
               term_pos = r.term_pos; code_pos = r.code_pos);
 
-PENDRIX_ENTRY(407, (I(cconst_base), I(code_base), I(codeptr_base), IN(i32, dperm), IN(i32, dstride), I(cof_base), I(nidxs_base), I(ptr_base), I(ncodeatom), I(nd), I(nelem), I(rcconst_base), I(rcode_base), I(rcodeptr_base), I(rcof_base), OUT(f64, rf64), OUTR(i32, ri32), OUT(i64, ri64), I(rnidxs_base), I(rptr_base), I(shape_base), IN(i64, stride), IN(f64, wf64), IN(i32, wi32), IN(i64, wi64)),
+PENDRIX_ENTRY(407,
+              (I(cconst_base), I(code_base), I(codeptr_base), IN(i32, dperm), IN(i32, dstride), I(cof_base),
+               I(nidxs_base), I(ptr_base), I(ncodeatom), I(nd), I(nelem), I(rcconst_base), I(rcode_base),
+               I(rcodeptr_base), I(rcof_base), OUT(f64, rf64), OUTR(i32, ri32), OUT(i64, ri64), I(rnidxs_base),
+               I(rptr_base), I(shape_base), IN(i64, stride), IN(f64, wf64), IN(i32, wi32), IN(i64, wi64)),
               (),
               Result r{ri32, ri64, rf64, rptr_base, rnidxs_base, rcof_base, rcodeptr_base, rcode_base, rcconst_base};
               fill_dense_permutation(Operand{wi32, wi64, wf64, ptr_base, nidxs_base, cof_base, codeptr_base,
                                              code_base, cconst_base},
                                      r, dperm, dstride, nd, nelem, wi32.segment(shape_base), stride, ncodeatom > 0));
 
-PENDRIX_ENTRY(408, (I(cconst_base), I(code_base), I(codeptr_base), I(d0), I(d1), I(cof_base), I(nidxs_base), I(ptr_base), I(sp_base), I(ncodeatom), I(nelem), I(xperm_base), I(xptr_base), I(rcconst_base), I(rcode_base), I(rcodeptr_base), I(rcof_base), OUT(f64, rf64), OUTR(i32, ri32), OUT(i64, ri64), I(rnidxs_base), I(rptr_base), I(rsp_base), IN(f64, wf64), IN(i32, wi32), IN(i64, wi64), OUTR(i32, xi32)),
+PENDRIX_ENTRY(408,
+              (I(cconst_base), I(code_base), I(codeptr_base), I(d0), I(d1), I(cof_base), I(nidxs_base), I(ptr_base),
+               I(sp_base), I(ncodeatom), I(nelem), I(xperm_base), I(xptr_base), I(rcconst_base), I(rcode_base),
+               I(rcodeptr_base), I(rcof_base), OUT(f64, rf64), OUTR(i32, ri32), OUT(i64, ri64), I(rnidxs_base),
+               I(rptr_base), I(rsp_base), IN(f64, wf64), IN(i32, wi32), IN(i64, wi64), OUTR(i32, xi32)),
               (),
               Result r{ri32, ri64, rf64, rptr_base, rnidxs_base, rcof_base, rcodeptr_base, rcode_base, rcconst_base,
                        rsp_base};
@@ -118,7 +132,11 @@ PENDRIX_ENTRY(408, (I(cconst_base), I(code_base), I(codeptr_base), I(d0), I(d1),
                                        cconst_base},
                                r, d0, d1, wi64.segment(sp_base), nelem, xi32, xperm_base, xptr_base, ncodeatom > 0));
 
-PENDRIX_ENTRY(409, (I(cconst_base), I(code_base), I(codeptr_base), I(d0), I(d1), I(cof_base), I(nidxs_base), I(ptr_base), I(ncodeatom), I(rcconst_base), I(rcode_base), I(rcodeptr_base), I(rcof_base), OUT(f64, rf64), OUTR(i32, ri32), OUT(i64, ri64), I(rnidxs_base), I(rptr_base), IN(f64, wf64), IN(i32, wi32), IN(i64, wi64)),
+PENDRIX_ENTRY(409,
+              (I(cconst_base), I(code_base), I(codeptr_base), I(d0), I(d1), I(cof_base), I(nidxs_base), I(ptr_base),
+               I(ncodeatom), I(rcconst_base), I(rcode_base), I(rcodeptr_base), I(rcof_base), OUT(f64, rf64),
+               OUTR(i32, ri32), OUT(i64, ri64), I(rnidxs_base), I(rptr_base), IN(f64, wf64), IN(i32, wi32),
+               IN(i64, wi64)),
               (),
               Result r{ri32, ri64, rf64, rptr_base, rnidxs_base, rcof_base, rcodeptr_base, rcode_base, rcconst_base};
               transpose_dense(Operand{wi32, wi64, wf64, ptr_base, nidxs_base, cof_base, codeptr_base, code_base,

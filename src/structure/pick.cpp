@@ -67,7 +67,11 @@ PENDRIX_ENTRY(395, (I(codeptr_base), IN(i64, idxs), I(ncodeatom), I(ptr_base), I
               count_by_position(Operand{wi32, {}, {}, ptr_base, 0, 0, codeptr_base}, idxs, ncodeatom > 0,
                                 rncodeatom, rnnz));
 
-PENDRIX_ENTRY(396, (I(cconst_base), I(code_base), I(code_pos), I(codeptr_base), I(cof_base), IN(i64, idxs), I(term_pos), I(ncodeatom), I(nidxs_base), I(ptr_base), I(rcconst_base), I(rcode_base), I(rcodeptr_base), I(rcof_base), OUT(f64, rf64), OUT(i32, ri32), OUT(i64, ri64), I(rnidxs_base), I(rptr_base), IN(f64, wf64), IN(i32, wi32), IN(i64, wi64)),
+PENDRIX_ENTRY(396,
+              (I(cconst_base), I(code_base), I(code_pos), I(codeptr_base), I(cof_base), IN(i64, idxs), I(term_pos),
+               I(ncodeatom), I(nidxs_base), I(ptr_base), I(rcconst_base), I(rcode_base), I(rcodeptr_base), I(rcof_base),
+               OUT(f64, rf64), OUT(i32, ri32), OUT(i64, ri64), I(rnidxs_base), I(rptr_base), IN(f64, wf64),
+               IN(i32, wi32), IN(i64, wi64)),
               (V(code_pos), V(term_pos)),
               Result r{ri32, ri64, rf64, rptr_base, rnidxs_base, rcof_base, rcodeptr_base, rcode_base, rcconst_base, 0,
                        term_pos, code_pos};
@@ -76,12 +80,18 @@ PENDRIX_ENTRY(396, (I(cconst_base), I(code_base), I(code_pos), I(codeptr_base), 
                                r, idxs, ncodeatom > 0);
               term_pos = r.term_pos; code_pos = r.code_pos);
 
-PENDRIX_ENTRY(397, (I(codeptr_base), IN(i64, idxs), I(ncodeatom), I(nelem), I(ptr_base), I(rncodeatom), I(rnnz), I(sp_base), I(xpos_base), IN(i32, wi32), IN(i64, wi64), OUT(i32, xi32)),
+PENDRIX_ENTRY(397,
+              (I(codeptr_base), IN(i64, idxs), I(ncodeatom), I(nelem), I(ptr_base), I(rncodeatom), I(rnnz), I(sp_base),
+               I(xpos_base), IN(i32, wi32), IN(i64, wi64), OUT(i32, xi32)),
               (V(rncodeatom), V(rnnz)),
               count_by_lookup(Operand{wi32, {}, {}, ptr_base, 0, 0, codeptr_base}, idxs, ncodeatom > 0, nelem,
                               wi64.segment(sp_base), xi32.segment(xpos_base), rncodeatom, rnnz));
 
-PENDRIX_ENTRY(398, (I(cconst_base), I(code_base), I(code_pos), I(codeptr_base), I(cof_base), IN(i64, idxs), I(term_pos), I(ncodeatom), I(nidxs_base), I(ptr_base), I(rcconst_base), I(rcode_base), I(rcodeptr_base), I(rcof_base), OUT(f64, rf64), OUT(i32, ri32), OUT(i64, ri64), I(rnidxs_base), I(rptr_base), I(xpos_base), IN(f64, wf64), IN(i32, wi32), IN(i64, wi64), IN(i32, xi32)),
+PENDRIX_ENTRY(398,
+              (I(cconst_base), I(code_base), I(code_pos), I(codeptr_base), I(cof_base), IN(i64, idxs), I(term_pos),
+               I(ncodeatom), I(nidxs_base), I(ptr_base), I(rcconst_base), I(rcode_base), I(rcodeptr_base), I(rcof_base),
+               OUT(f64, rf64), OUT(i32, ri32), OUT(i64, ri64), I(rnidxs_base), I(rptr_base), I(xpos_base),
+               IN(f64, wf64), IN(i32, wi32), IN(i64, wi64), IN(i32, xi32)),
               (V(code_pos), V(term_pos)),
               Result r{ri32, ri64, rf64, rptr_base, rnidxs_base, rcof_base, rcodeptr_base, rcode_base, rcconst_base, 0,
                        term_pos, code_pos};

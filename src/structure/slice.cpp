@@ -80,13 +80,20 @@ Status fill_sparse_slice(const Operand& w, Result& r, const Box& box, Array<cons
 
 using namespace pendrix::structure;
 
-PENDRIX_ENTRY(400, (I(codeptr_base), IN(i32, first), I(hassp), IN(i32, last), I(ncodeatom), I(nd), I(nelem), I(ptr_base), I(rncodeatom), I(rnelem), I(rnnz), I(shape_base), I(sp_base), IN(i64, st), IN(i32, wi32), IN(i64, wi64)),
+PENDRIX_ENTRY(400,
+              (I(codeptr_base), IN(i32, first), I(hassp), IN(i32, last), I(ncodeatom), I(nd), I(nelem), I(ptr_base),
+               I(rncodeatom), I(rnelem), I(rnnz), I(shape_base), I(sp_base), IN(i64, st), IN(i32, wi32), IN(i64, wi64)),
               (V(rncodeatom), V(rnelem), V(rnnz)),
               count_slice(Operand{wi32, {}, {}, ptr_base, 0, 0, codeptr_base},
                           Box{first, last, st, wi32.segment(shape_base), nd}, hassp != 0, wi64.segment(sp_base), nelem,
                           ncodeatom > 0, rncodeatom, rnelem, rnnz));
 
-PENDRIX_ENTRY(403, (I(cconst_base), I(code_base), I(code_pos), I(codeptr_base), I(cof_base), IN(i32, first), I(hassp), I(elem_pos), I(term_pos), IN(i32, last), I(ncodeatom), I(nd), I(nelem), I(nidxs_base), I(ptr_base), I(rcconst_base), I(rcode_base), I(rcodeptr_base), I(rcof_base), OUT(f64, rf64), OUT(i32, ri32), OUT(i64, ri64), I(rnidxs_base), I(rptr_base), I(rsp_base), IN(i64, rst), I(shape_base), I(sp_base), IN(i64, st), IN(f64, wf64), IN(i32, wi32), IN(i64, wi64)),
+PENDRIX_ENTRY(403,
+              (I(cconst_base), I(code_base), I(code_pos), I(codeptr_base), I(cof_base), IN(i32, first), I(hassp),
+               I(elem_pos), I(term_pos), IN(i32, last), I(ncodeatom), I(nd), I(nelem), I(nidxs_base), I(ptr_base),
+               I(rcconst_base), I(rcode_base), I(rcodeptr_base), I(rcof_base), OUT(f64, rf64), OUT(i32, ri32),
+               OUT(i64, ri64), I(rnidxs_base), I(rptr_base), I(rsp_base), IN(i64, rst), I(shape_base), I(sp_base),
+               IN(i64, st), IN(f64, wf64), IN(i32, wi32), IN(i64, wi64)),
               (V(code_pos), V(elem_pos), V(term_pos)),
               const Operand w{wi32, wi64, wf64, ptr_base, nidxs_base, cof_base, codeptr_base, code_base, cconst_base};
               Result r{ri32, ri64, rf64, rptr_base, rnidxs_base, rcof_base, rcodeptr_base, rcode_base, rcconst_base,

@@ -138,14 +138,21 @@ void fill_sparse_symmetric(const Operand& w, Result& r, const Merge& merge, int3
 
 using namespace pendrix::structure;
 
-PENDRIX_ENTRY(551, (I(codeptr_base), I(xperm_base), I(ncodeatom), I(nelem), I(ptr_base), I(rncodeatom), I(rnelem), I(rnnz), I(sp_base), IN(i32, wi32), IN(i64, wi64), IN(i32, xi32), IN(i64, xi64), I(xsp_base)),
+PENDRIX_ENTRY(551,
+              (I(codeptr_base), I(xperm_base), I(ncodeatom), I(nelem), I(ptr_base), I(rncodeatom), I(rnelem), I(rnnz),
+               I(sp_base), IN(i32, wi32), IN(i64, wi64), IN(i32, xi32), IN(i64, xi64), I(xsp_base)),
               (V(rncodeatom), V(rnelem), V(rnnz)),
               count_sparse_symmetric(Operand{wi32, {}, {}, ptr_base, 0, 0, codeptr_base},
                                      Merge{wi64.segment(sp_base), xi32.segment(xperm_base), xi64.segment(xsp_base),
                                            nelem},
                                      ncodeatom > 0, rncodeatom, rnelem, rnnz));
 
-PENDRIX_ENTRY(553, (I(cconst_base), I(code_base), I(code_pos), I(codeptr_base), I(cof_base), I(xperm_base), I(elem_pos), I(i), I(j), I(nelem), I(nidxs_base), I(term_pos), I(ptr_base), I(rcconst_base), I(rcode_base), I(rcodeptr_base), I(rcof_base), OUT(f64, rf64), OUT(i32, ri32), OUT(i64, ri64), I(rncodeatom), I(rnidxs_base), I(rptr_base), I(rsp_base), I(sp_base), IN(f64, wf64), IN(i32, wi32), IN(i64, wi64), IN(i32, xi32), IN(i64, xi64), I(xsp_base)),
+PENDRIX_ENTRY(553,
+              (I(cconst_base), I(code_base), I(code_pos), I(codeptr_base), I(cof_base), I(xperm_base), I(elem_pos),
+               I(i), I(j), I(nelem), I(nidxs_base), I(term_pos), I(ptr_base), I(rcconst_base), I(rcode_base),
+               I(rcodeptr_base), I(rcof_base), OUT(f64, rf64), OUT(i32, ri32), OUT(i64, ri64), I(rncodeatom),
+               I(rnidxs_base), I(rptr_base), I(rsp_base), I(sp_base), IN(f64, wf64), IN(i32, wi32), IN(i64, wi64),
+               IN(i32, xi32), IN(i64, xi64), I(xsp_base)),
               (V(code_pos), V(elem_pos), V(i), V(j), V(term_pos)),
               Result r{ri32, ri64, rf64, rptr_base, rnidxs_base, rcof_base, rcodeptr_base, rcode_base, rcconst_base,
                        rsp_base, term_pos, code_pos};
@@ -157,12 +164,18 @@ PENDRIX_ENTRY(553, (I(cconst_base), I(code_base), I(code_pos), I(codeptr_base), 
                                     i, j, elem_pos, rncodeatom != 0);
               term_pos = r.term_pos; code_pos = r.code_pos);
 
-PENDRIX_ENTRY(554, (I(codeptr_base), INR(i32, dim), I(ncodeatom), I(ptr_base), I(rncodeatom), I(rnnz), IN(i64, stride), IN(i32, wi32)),
+PENDRIX_ENTRY(554,
+              (I(codeptr_base), INR(i32, dim), I(ncodeatom), I(ptr_base), I(rncodeatom), I(rnnz), IN(i64, stride),
+               IN(i32, wi32)),
               (V(rncodeatom), V(rnnz)),
               correct_dense_sizes(Operand{wi32, {}, {}, ptr_base, 0, 0, codeptr_base}, Block{dim, stride},
                                   ncodeatom > 0, rncodeatom, rnnz));
 
-PENDRIX_ENTRY(556, (I(cconst_base), I(code_base), I(code_pos), I(codeptr_base), I(cof_base), INR(i32, dim), I(elem_src), I(nidxs_base), I(term_pos), I(ptr_base), I(rcconst_base), I(rcode_base), I(rcodeptr_base), I(rcof_base), I(elem_pos), OUT(f64, rf64), OUT(i32, ri32), OUT(i64, ri64), I(rncodeatom), I(rnidxs_base), I(rptr_base), IN(i64, stride), IN(f64, wf64), IN(i32, wi32), IN(i64, wi64)),
+PENDRIX_ENTRY(556,
+              (I(cconst_base), I(code_base), I(code_pos), I(codeptr_base), I(cof_base), INR(i32, dim), I(elem_src),
+               I(nidxs_base), I(term_pos), I(ptr_base), I(rcconst_base), I(rcode_base), I(rcodeptr_base), I(rcof_base),
+               I(elem_pos), OUT(f64, rf64), OUT(i32, ri32), OUT(i64, ri64), I(rncodeatom), I(rnidxs_base), I(rptr_base),
+               IN(i64, stride), IN(f64, wf64), IN(i32, wi32), IN(i64, wi64)),
               (V(code_pos), V(elem_src), V(term_pos), V(elem_pos)),
               Result r{ri32, ri64, rf64, rptr_base, rnidxs_base, rcof_base, rcodeptr_base, rcode_base, rcconst_base,
                        0, term_pos, code_pos};

@@ -47,7 +47,9 @@ PENDRIX_ENTRY(548, (I(xperm_base), I(nelem), OUT(i32, xi32)),
               (),
               identity_permutation(xi32, xperm_base, nelem));
 
-PENDRIX_ENTRY(549, (I(xperm_base), INR(i32, dim), I(nelem), INR(i32, sortidx), I(sp_base), IN(i64, stride), I(xperm2_base), IN(i64, wi64), OUT(i32, xi32), I(xptr_base)),
+PENDRIX_ENTRY(549,
+              (I(xperm_base), INR(i32, dim), I(nelem), INR(i32, sortidx), I(sp_base), IN(i64, stride), I(xperm2_base),
+               IN(i64, wi64), OUT(i32, xi32), I(xptr_base)),
               (V(xperm_base), V(xperm2_base)),
               sort_transposed(xperm_base, dim, nelem, sortidx, wi64.segment(sp_base), stride, xperm2_base, xi32,
                               xptr_base));

@@ -97,7 +97,9 @@ void fill_triangle(const Operand& w, Result& r, int32_t rnelem, bool sparse, int
 
 using namespace pendrix::structure;
 
-PENDRIX_ENTRY(536, (I(codeptr_base), INR(i32, dim), I(hassp), I(ncodeatom), I(nelem), I(ptr_base), I(rncodeatom), I(rnnz), I(sp_base), IN(i32, stride), I(tril), IN(i32, wi32), IN(i64, wi64)),
+PENDRIX_ENTRY(536,
+              (I(codeptr_base), INR(i32, dim), I(hassp), I(ncodeatom), I(nelem), I(ptr_base), I(rncodeatom), I(rnnz),
+               I(sp_base), IN(i32, stride), I(tril), IN(i32, wi32), IN(i64, wi64)),
               (V(rncodeatom), V(rnnz)),
               count_triangle(Operand{wi32, {}, {}, ptr_base, 0, 0, codeptr_base}, Block{dim, stride}, hassp != 0,
                              ncodeatom > 0, nelem, wi64.segment(sp_base), tril != 0, rncodeatom, rnnz));
@@ -110,7 +112,11 @@ PENDRIX_ENTRY(539, (INR(i32, dim), I(elem_pos), OUT(i64, ri64), I(rsp_base), IN(
               (V(elem_pos)),
               triangle_keys(Block{dim, stride}, false, elem_pos, ri64.segment(rsp_base)));
 
-PENDRIX_ENTRY(540, (I(cconst_base), I(code_base), I(code_pos), I(codeptr_base), I(cof_base), I(rnelem), I(hassp), I(nelem), I(nidxs_base), I(term_pos), I(ptr_base), I(rcconst_base), I(rcode_base), I(rcodeptr_base), I(rcof_base), OUT(f64, rf64), OUT(i32, ri32), OUT(i64, ri64), I(rncodeatom), I(rnidxs_base), I(rptr_base), I(rsp_base), I(sp_base), IN(f64, wf64), IN(i32, wi32), IN(i64, wi64)),
+PENDRIX_ENTRY(540,
+              (I(cconst_base), I(code_base), I(code_pos), I(codeptr_base), I(cof_base), I(rnelem), I(hassp), I(nelem),
+               I(nidxs_base), I(term_pos), I(ptr_base), I(rcconst_base), I(rcode_base), I(rcodeptr_base), I(rcof_base),
+               OUT(f64, rf64), OUT(i32, ri32), OUT(i64, ri64), I(rncodeatom), I(rnidxs_base), I(rptr_base), I(rsp_base),
+               I(sp_base), IN(f64, wf64), IN(i32, wi32), IN(i64, wi64)),
               (V(code_pos), V(term_pos)),
               Result r{ri32, ri64, rf64, rptr_base, rnidxs_base, rcof_base, rcodeptr_base, rcode_base, rcconst_base,
                        rsp_base, term_pos, code_pos};
