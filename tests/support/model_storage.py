@@ -159,7 +159,7 @@ class LinkedLists:
 
 
 def walk(nxt, head, limit):
-    """The nodes from `head` along `next`, at most `limit` of them."""
+    """The nodes from `head` along `next`; stops after limit+1 nodes, so a cycle shows as a list too long."""
     out = []
     while head != -1 and len(out) <= limit:
         out.append(int(head))
@@ -168,8 +168,5 @@ def walk(nxt, head, limit):
 
 
 def walk_back(prv, tail, limit):
-    out = []
-    while tail != -1 and len(out) <= limit:
-        out.append(int(tail))
-        tail = prv[tail]
-    return out[::-1]
+    """The nodes up to `tail` along `prev`, in list order."""
+    return walk(prv, tail, limit)[::-1]
