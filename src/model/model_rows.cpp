@@ -163,6 +163,13 @@ void fill_list_psd(Seg<const int64_t> nidxs, Seg<const double> tcof, const Eleme
 using namespace pendrix::model;
 using pendrix::records::seg;
 
+// The rows of the finished record on the r-stack, and the semidefinite fill both pointer
+// widths share.
+#define RECORD_ROWS Rows{seg(ri32, ptr_base), seg(ri64, nidxs_base), seg(rf64, cof_base)}
+#define PSD_FILL                                                                                            \
+    fill_psd(RECORD_ROWS, Elements{barvar_block_elm_barj, barvar_block_elm_i, barvar_block_elm_j}, barvar_dim, \
+             Matrices{barsubj, matdim, matnnz, matsubi, matsubj, matcof}, nrows, ptr, barelm_pos, mat_pos)
+
 PENDRIX_ENTRY(46, (I(nlin), I(nidxs_base), I(n), I(nbar), IN(i64, ri64)),
               (V(nlin), V(nbar)),
               count_list(seg(ri64, nidxs_base), n, nlin, nbar));
@@ -196,8 +203,7 @@ PENDRIX_ENTRY(70,
                IN(f64, rf64), IN(i32, ri32), IN(i64, ri64),
                OUT(i32, subj)),
               (),
-              fill_linear<true>(Rows{seg(ri32, ptr_base), seg(ri64, nidxs_base), seg(rf64, cof_base)}, nrows,
-                                ptrb, subj, cof, bfix));
+              fill_linear<true>(RECORD_ROWS, nrows, ptrb, subj, cof, bfix));
 
 PENDRIX_ENTRY(71,
               (I(barelm_pos), I(mat_pos),
@@ -211,10 +217,7 @@ PENDRIX_ENTRY(71,
                I(ptr_base),
                IN(f64, rf64), IN(i32, ri32), IN(i64, ri64)),
               (V(barelm_pos), V(mat_pos)),
-              fill_psd(Rows{seg(ri32, ptr_base), seg(ri64, nidxs_base), seg(rf64, cof_base)},
-                       Elements{barvar_block_elm_barj, barvar_block_elm_i, barvar_block_elm_j}, barvar_dim,
-                       Matrices{barsubj, matdim, matnnz, matsubi, matsubj, matcof}, nrows, ptr, barelm_pos,
-                       mat_pos));
+              PSD_FILL);
 
 PENDRIX_ENTRY(72,
               (I(nmat), IN(i32, barvar_block_elm_barj), I(nlin), I(nrows), I(nidxs_base), I(ptr_base),
@@ -229,8 +232,7 @@ PENDRIX_ENTRY(73,
                IN(f64, rf64), IN(i32, ri32), IN(i64, ri64),
                OUT(i32, subj)),
               (),
-              fill_linear<false>(Rows{seg(ri32, ptr_base), seg(ri64, nidxs_base), seg(rf64, cof_base)}, nrows,
-                                 ptrb, subj, cof, {}));
+              fill_linear<false>(RECORD_ROWS, nrows, ptrb, subj, cof, {}));
 
 PENDRIX_ENTRY(74,
               (I(barelm_pos), I(mat_pos),
@@ -244,7 +246,4 @@ PENDRIX_ENTRY(74,
                I(ptr_base),
                IN(f64, rf64), IN(i32, ri32), IN(i64, ri64)),
               (V(barelm_pos), V(mat_pos)),
-              fill_psd(Rows{seg(ri32, ptr_base), seg(ri64, nidxs_base), seg(rf64, cof_base)},
-                       Elements{barvar_block_elm_barj, barvar_block_elm_i, barvar_block_elm_j}, barvar_dim,
-                       Matrices{barsubj, matdim, matnnz, matsubi, matsubj, matcof}, nrows, ptr, barelm_pos,
-                       mat_pos));
+              PSD_FILL);

@@ -42,6 +42,14 @@ def place(rows, layout=None):
     return st, st.put(Record((len(rows),), rows))
 
 
+def random_routed(rng, layout, maxrows):
+    """Random rows on a w-stack of the given layout with a random constraint-side index each."""
+    n = int(rng.integers(0, maxrows))
+    rows = random_rows(rng, n)
+    st, p = place(rows, layout)
+    return rows, st, p, random_conidxs(rng, n)
+
+
 # ---------------------------------------------------------------------------
 # Counts and term splits
 # ---------------------------------------------------------------------------
@@ -149,10 +157,8 @@ def test_routed_pointers_worked_example(px):
 def test_routed_pointers_against_classifier(px, layout):
     rng = np.random.default_rng(35 + STACK_LAYOUTS.index(layout))
     for _ in range(5):
-        n = int(rng.integers(0, 30))
-        rows = random_rows(rng, n)
-        st, p = place(rows, layout)
-        c = random_conidxs(rng, n)
+        rows, st, p, c = random_routed(rng, layout, 30)
+        n = len(rows)
         k = classify(c, [len(r) for r in rows])
         nc, nl = len(k["conic"]), len(k["linear"])
         res, x, cb, lb, crow, lrow = routed_pointers(px, c, st, p, ccount=2, cnz=10, lcount=3, lnz=20, nc=nc, nl=nl)
@@ -281,10 +287,8 @@ def test_routed_dense_conic_row_without_matches(px):
 def test_routed_dense_against_classifier(px, layout):
     rng = np.random.default_rng(33 + STACK_LAYOUTS.index(layout))
     for _ in range(5):
-        n = int(rng.integers(0, 12))
-        rows = random_rows(rng, n)
-        st, p = place(rows, layout)
-        c = random_conidxs(rng, n)
+        rows, st, p, c = random_routed(rng, layout, 12)
+        n = len(rows)
         varidxs = i32(np.sort(rng.choice(np.arange(0, 14), size=int(rng.integers(1, 8)), replace=False)))
         m = len(varidxs)
         res, ccof, csubi, lcof, lsubi = routed_dense(px, st, p, c, varidxs, cpos=2, lpos=1)
