@@ -332,6 +332,16 @@ def test_unnormalised_rows_reserve_enough(px, fam):
     assert (be, mp) == (1, 1)
 
 
+def test_int32_pointers_wrap(px):
+    # The family with row constants keeps int32 row pointers: ptrb[r+1] = ptrb[r] + entries
+    # wraps at 2^31, where the int64 family keeps counting.
+    st, p = place([[Term(1, 1.0), Term(2, 1.0)], [Term(3, 1.0)]])
+    lin = fill_linear(px, ROW_CONSTANTS, st, p, 3, ptrb0=2**31 - 2)
+    assert list(lin["ptrb"][:3]) == [2**31 - 2, -2**31, -2**31 + 1]
+    lin = fill_linear(px, COLUMN_ZERO, st, p, 3, ptrb0=2**31 - 2)
+    assert list(lin["ptrb"][:3]) == [2**31 - 2, 2**31, 2**31 + 1]
+
+
 def test_int64_pointers_of_format_l(px):
     rng = np.random.default_rng(5)
     t = PsdTable([2])

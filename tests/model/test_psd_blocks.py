@@ -103,3 +103,15 @@ def test_numbering_wraps_in_int32(px):
     px._c_closure_7(out, 2**31 - 2, 3)
     assert list(out) == [2**31 - 2, 2**31 - 1, -2**31]
 
+
+
+def test_positions_past_int32(px):
+    # A block that starts at the last int32 positions: record positions and nativeidxs are
+    # 64-bit and keep counting past 2^31.  The record arrays are zero-stride views, so every
+    # position of a huge table lands on one element.
+    cell = np.zeros(1, np.int32)
+    table = np.lib.stride_tricks.as_strided(cell, shape=(2**31 + 8,), strides=(0,), writeable=True)
+    nat, dim = sentinel_like(7, "i64"), sentinel_like(2, "i32")
+    px._c_closure_8(table, table, table, i32([2**31 - 2]), dim, 0, 2, 0, nat, 2)
+    assert list(nat) == [2**31 - 2 + k for k in range(6)] + [SENT_I64]
+    assert list(dim) == [2, 2]
