@@ -1,76 +1,156 @@
 // Steps of the axis-wise radix sort of a sparsity pattern or multi-index table:
-// identity, clear, count, prefix and scatter of stable counting sorts.
+// identity, clear, count, prefix and scatter of stable counting sorts.  The
+// caller runs one pass per axis, last axis first, between two permutation
+// areas whose roles it exchanges after each pass.
+#include "indexsets/counting_sort.hpp"
 #include "module/entry.hpp"
+
+namespace pendrix::indexsets {
+namespace {
+
+// The pattern's coordinate on `axis`, with the divisions set up once per call.
+AxisDigit pattern_digit(int32_t axis, const Array<const int32_t>& shape, const Array<const int64_t>& strides) {
+    return AxisDigit(strides[axis], shape[axis]);
+}
+
+void clear_axis(int32_t axis, const Array<int32_t>& ptr, const Array<const int32_t>& shape) {
+    clear_buckets(ptr, shape[axis]);
+}
+
+void prefix_axis(int32_t axis, const Array<int32_t>& ptr, const Array<const int32_t>& shape) {
+    prefix_buckets(ptr, shape[axis]);
+}
+
+// Count step: the digit of every entry, in pattern order.
+void count_axis(int32_t axis, const Array<int32_t>& ptr, int32_t n, const Array<const int32_t>& shape,
+                const Array<const int64_t>& sp, const Array<const int64_t>& strides) {
+    if (n <= 0) return;
+    const AxisDigit digit = pattern_digit(axis, shape, strides);
+    count_keys(ptr, n, [&](int64_t i) { return digit(sp[i]); });
+}
+
+// Scatter step: the entries in the order of `from`, each written to `to` at
+// its digit's cursor.
+void scatter_axis(int32_t axis, const Array<const int32_t>& from, const Array<int32_t>& to, const Array<int32_t>& ptr,
+                  int32_t n, const Array<const int32_t>& shape, const Array<const int64_t>& sp,
+                  const Array<const int64_t>& strides) {
+    if (n <= 0) return;
+    const AxisDigit digit = pattern_digit(axis, shape, strides);
+    scatter_items(
+        ptr, n, [&](int64_t i) { return from[i]; }, [&](int32_t e) { return digit(sp[e]); },
+        [&](int32_t s, int32_t e) { to[s] = e; });
+}
+
+// One whole pass over a table: pass p sorts by column nd-1-p.
+void table_pass(const Array<const int32_t>& from, int32_t pass, const Matrix<const int32_t>& midxs, int32_t n,
+                int32_t nd, const Array<int32_t>& ptr, const Array<const int32_t>& shape, const Array<int32_t>& to) {
+    const int64_t v = wrap_sub(wrap_sub(nd, int32_t(1)), pass);
+    const int32_t nbucket = shape[v];
+    clear_buckets(ptr, nbucket);
+    count_keys(ptr, n, [&](int64_t i) { return midxs(i, v); });
+    prefix_buckets(ptr, nbucket);
+    scatter_items(
+        ptr, n, [&](int64_t l) { return from[l]; }, [&](int32_t e) { return midxs(e, v); },
+        [&](int32_t s, int32_t e) { to[s] = e; });
+}
+
+// The linear indexes of the table's rows in the sorted order; each
+// coordinate-times-stride product is an int32 one.
+void sorted_table_pattern(const Array<const int32_t>& order, const Matrix<const int32_t>& midxs, int32_t n,
+                          int32_t nd, const Array<int64_t>& sparsity, const Array<const int32_t>& strides) {
+    for (int32_t i = 0; i < n; ++i) {
+        const int32_t e = order[i];
+        int64_t lin = 0;
+        for (int32_t j = 0; j < nd; ++j) lin = wrap_add(lin, int64_t(wrap_mul(strides[j], midxs(e, j))));
+        sparsity[i] = lin;
+    }
+}
+
+}  // namespace
+}  // namespace pendrix::indexsets
+
+using namespace pendrix::indexsets;
 
 PENDRIX_ENTRY(60, (OUT(i32, curperm), I(n)),
               (),
-              NOT_BUILT);
+              identity(curperm, n));
 
-PENDRIX_ENTRY(61, (IN(i32, curperm), I(pass), IN2(i32, midxs), I(n), I(nd), OUTR(i32, ptr), INR(i32, shape), OUT(i32, tgtperm)),
+PENDRIX_ENTRY(61,
+              (IN(i32, curperm), I(pass), IN2(i32, midxs), I(n), I(nd), OUTR(i32, ptr), INR(i32, shape),
+               OUT(i32, tgtperm)),
               (),
-              NOT_BUILT);
+              table_pass(curperm, pass, midxs, n, nd, ptr, shape, tgtperm));
 
-PENDRIX_ENTRY(62, (IN(i32, curperm), IN2(i32, midxs), I(n), I(nd), OUT(i64, sparsity), IN(i32, strides)),
+PENDRIX_ENTRY(62,
+              (IN(i32, curperm), IN2(i32, midxs), I(n), I(nd), OUT(i64, sparsity), IN(i32, strides)),
               (),
-              NOT_BUILT);
+              sorted_table_pattern(curperm, midxs, n, nd, sparsity, strides));
 
 PENDRIX_ENTRY(213, (OUT(i32, curperm), I(n)),
               (),
-              NOT_BUILT);
+              identity(curperm, n));
 
 PENDRIX_ENTRY(214, (I(axis), OUTR(i32, ptr), INR(i32, rshape)),
               (),
-              NOT_BUILT);
+              clear_axis(axis, ptr, rshape));
 
-PENDRIX_ENTRY(215, (I(axis), OUT(i32, ptr), I(n), IN(i32, rshape), IN(i64, rsp), IN(i64, s)),
+PENDRIX_ENTRY(215,
+              (I(axis), OUT(i32, ptr), I(n), IN(i32, rshape), IN(i64, rsp), IN(i64, s)),
               (),
-              NOT_BUILT);
+              count_axis(axis, ptr, n, rshape, rsp, s));
 
 PENDRIX_ENTRY(216, (I(axis), OUT(i32, ptr), INR(i32, rshape)),
               (),
-              NOT_BUILT);
+              prefix_axis(axis, ptr, rshape));
 
-PENDRIX_ENTRY(217, (IN(i32, curperm), I(axis), OUT(i32, ptr), I(n), IN(i32, rshape), IN(i64, rsp), IN(i64, s), OUT(i32, tgtperm)),
+PENDRIX_ENTRY(217,
+              (IN(i32, curperm), I(axis), OUT(i32, ptr), I(n), IN(i32, rshape), IN(i64, rsp), IN(i64, s),
+               OUT(i32, tgtperm)),
               (),
-              NOT_BUILT);
+              scatter_axis(axis, curperm, tgtperm, ptr, n, rshape, rsp, s));
 
 PENDRIX_ENTRY(231, (OUT(i32, curperm), I(n)),
               (),
-              NOT_BUILT);
+              identity(curperm, n));
 
 PENDRIX_ENTRY(235, (I(axis), OUTR(i32, ptr), INR(i32, rshape)),
               (),
-              NOT_BUILT);
+              clear_axis(axis, ptr, rshape));
 
-PENDRIX_ENTRY(236, (I(axis), OUT(i32, ptr), I(n), IN(i32, rshape), IN(i64, rsp), IN(i64, s)),
+PENDRIX_ENTRY(236,
+              (I(axis), OUT(i32, ptr), I(n), IN(i32, rshape), IN(i64, rsp), IN(i64, s)),
               (),
-              NOT_BUILT);
+              count_axis(axis, ptr, n, rshape, rsp, s));
 
 PENDRIX_ENTRY(237, (I(axis), OUT(i32, ptr), INR(i32, rshape)),
               (),
-              NOT_BUILT);
+              prefix_axis(axis, ptr, rshape));
 
-PENDRIX_ENTRY(238, (IN(i32, curperm), I(axis), OUT(i32, ptr), I(n), IN(i32, rshape), IN(i64, rsp), IN(i64, s), OUT(i32, tgtperm)),
+PENDRIX_ENTRY(238,
+              (IN(i32, curperm), I(axis), OUT(i32, ptr), I(n), IN(i32, rshape), IN(i64, rsp), IN(i64, s),
+               OUT(i32, tgtperm)),
               (),
-              NOT_BUILT);
+              scatter_axis(axis, curperm, tgtperm, ptr, n, rshape, rsp, s));
 
 PENDRIX_ENTRY(293, (OUT(i32, perm), I(n)),
               (),
-              NOT_BUILT);
+              identity(perm, n));
 
 PENDRIX_ENTRY(294, (I(nbucket), OUT_IF(i32, ptr, nbucket, ge, 0)),
               (),
-              NOT_BUILT);
+              clear_buckets(ptr, nbucket));
 
-PENDRIX_ENTRY(295, (I(axis), OUT(i32, ptr), I(n), IN(i32, rshape), IN(i64, rstrides), IN(i64, sp)),
+PENDRIX_ENTRY(295,
+              (I(axis), OUT(i32, ptr), I(n), IN(i32, rshape), IN(i64, rstrides), IN(i64, sp)),
               (),
-              NOT_BUILT);
+              count_axis(axis, ptr, n, rshape, sp, rstrides));
 
 PENDRIX_ENTRY(296, (I(nbucket), OUT(i32, ptr)),
               (),
-              NOT_BUILT);
+              prefix_buckets(ptr, nbucket));
 
-PENDRIX_ENTRY(297, (I(axis), IN(i32, perm), OUT(i32, perm2), OUT(i32, ptr), I(n), IN(i32, rshape), IN(i64, rstrides), IN(i64, sp)),
+PENDRIX_ENTRY(297,
+              (I(axis), IN(i32, perm), OUT(i32, perm2), OUT(i32, ptr), I(n), IN(i32, rshape), IN(i64, rstrides),
+               IN(i64, sp)),
               (),
-              NOT_BUILT);
-
+              scatter_axis(axis, perm, perm2, ptr, n, rshape, sp, rstrides));
