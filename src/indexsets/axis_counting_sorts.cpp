@@ -3,6 +3,7 @@
 // caller runs one pass per axis, last axis first, between two permutation
 // areas whose roles it exchanges after each pass.
 #include "indexsets/counting_sort.hpp"
+#include "indexsets/multi_index.hpp"
 #include "module/entry.hpp"
 
 namespace pendrix::indexsets {
@@ -58,12 +59,7 @@ void table_pass(const Array<const int32_t>& from, int32_t pass, const Matrix<con
 // coordinate-times-stride product is an int32 one.
 void sorted_table_pattern(const Array<const int32_t>& order, const Matrix<const int32_t>& midxs, int32_t n,
                           int32_t nd, const Array<int64_t>& sparsity, const Array<const int32_t>& strides) {
-    for (int32_t i = 0; i < n; ++i) {
-        const int32_t e = order[i];
-        int64_t lin = 0;
-        for (int32_t j = 0; j < nd; ++j) lin = wrap_add(lin, int64_t(wrap_mul(strides[j], midxs(e, j))));
-        sparsity[i] = lin;
-    }
+    for (int32_t i = 0; i < n; ++i) sparsity[i] = row_linear_index_i32(midxs, order[i], nd, strides);
 }
 
 }  // namespace
