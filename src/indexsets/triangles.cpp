@@ -6,12 +6,10 @@
 // at r(r+1)/2 + c.  Int32 index arithmetic wraps; int64 positions are formed
 // from sign-extended int32 arguments.
 #include "module/entry.hpp"
-#include "structure/counting_pass.hpp"
+#include "indexsets/counting_sort.hpp"
 
 namespace pendrix::indexsets {
 namespace {
-
-using structure::axis_digit;
 
 template <class T>
 T row_order_position(T r, T c) {
@@ -57,20 +55,25 @@ int32_t gather_dense_lower(int32_t d0, int32_t d1, int32_t d2, int32_t d3, int32
 }
 
 struct BlockStrides {
-    int64_t s0, s1, s2, s3, s4;
+    int64_t s0, s1, s2, s3, s4;  // s4 is not read by the expansion, whose inner stride is 1
 };
 struct PackedStrides {
     int64_t outer, pair, middle, inner;
 };
+
+void identity_int64(int32_t n, Array<int64_t> perm) {
+    for (int32_t k = 0; k < n; ++k) perm[k] = k;
+}
 
 // Entries of a sparse block on or below the pair's diagonal.
 int32_t count_sparse_lower(int32_t d1, int32_t d3, int32_t count, int64_t s1, int64_t s3,
                            Array<const int64_t> sparsity) {
     if (sparsity.absent()) return count;
     const int32_t m = int32_t(sparsity.size());
+    const AxisDigit row(s1, d1), column(s3, d3);
     for (int32_t k = 0; k < m; ++k) {
         const int64_t h = sparsity[k];
-        if (axis_digit(h, s1, d1) >= axis_digit(h, s3, d3)) count = wrap_add(count, int32_t(1));
+        if (row(h) >= column(h)) count = wrap_add(count, int32_t(1));
     }
     return count;
 }
@@ -82,14 +85,13 @@ int32_t fill_sparse_lower(int32_t d1, int32_t d2, int32_t d3, int32_t d4, int32_
                           const PackedStrides& rs, Array<int64_t> rsp, const BlockStrides& s,
                           Array<const int64_t> sparsity) {
     const int32_t m = int32_t(sparsity.size());
+    const AxisDigit row(s.s1, d1), column(s.s3, d3), middle(s.s2, d2), inner(s.s4, d4);
     for (int32_t k = 0; k < m; ++k) {
         const int64_t h = sparsity[k];
-        const int64_t r = axis_digit(h, s.s1, d1);
-        const int64_t c = axis_digit(h, s.s3, d3);
+        const int64_t r = row(h), c = column(h);
         if (r < c) continue;
         const int64_t o = trunc_div(h, s.s0);
-        const int64_t v = axis_digit(h, s.s2, d2);
-        const int64_t w = axis_digit(h, s.s4, d4);
+        const int64_t v = middle(h), w = inner(h);
         int64_t key = wrap_mul(o, rs.outer);
         key = wrap_add(key, wrap_mul(row_order_position(r, c), rs.pair));
         key = wrap_add(key, wrap_mul(v, rs.middle));
@@ -98,12 +100,8 @@ int32_t fill_sparse_lower(int32_t d1, int32_t d2, int32_t d3, int32_t d4, int32_
         rsp[count] = key;
         count = wrap_add(count, int32_t(1));
     }
-    for (int32_t q = 0; q < nperm; ++q) perm[q] = q;
+    identity_int64(nperm, perm);
     return count;
-}
-
-void identity(int32_t n, Array<int64_t> perm) {
-    for (int32_t k = 0; k < n; ++k) perm[k] = k;
 }
 
 // out[k] = in[perm[k]]: the gather after the caller's sort of perm.
@@ -175,7 +173,7 @@ PENDRIX_ENTRY(145,
 PENDRIX_ENTRY(146,
               (I(n), OUT(i64, perm)),
               (),
-              identity(n, perm));
+              identity_int64(n, perm));
 
 PENDRIX_ENTRY(153,
               (I(d0), I(d1), I(d2), I(d3), I(d4), I(pos), IN(i64, nativeidxs), OUT(i64, nidxs)),
