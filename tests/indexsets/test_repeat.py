@@ -95,3 +95,20 @@ def test_repeat_zero_reps(px):
     # The dense repeat still moves over the operand.
     assert px._c_closure_218(2, 3, 2, 1, 0, None, 0, 2, i64(np.arange(13))) == 13
     assert px._c_closure_218(2, 3, 0, 1, 2, None, 0, 0, None) == 1
+
+
+def test_repeat_keys_past_int32(px):
+    # Operand (2, 3, 2^28) repeated twice on the middle axis: keys pass 2^31.
+    extent, inner, reps = 3, 2 ** 28, 2
+    w = 1 * extent * inner + 2 * inner + 5  # (1, 2, 5)
+    rn, rsp = Out(2, np.int64), Out(2, np.int64)
+    assert px._c_closure_210(extent, inner, 0, reps, 1, reps * extent * inner, rn.a, rsp.a, extent * inner, inner,
+                             i64([9]), i64([w])) == 2
+    base = reps * extent * inner
+    assert list(rsp.values) == [base + 2 * inner + 5, base + 5 * inner + 5]
+    rn, rsp = Out(2, np.int64), Out(2, np.int64)
+    assert px._c_closure_208(2 ** 40, 0, 2, 1, rn.a, rsp.a, i64([9]), i64([3])) == 2
+    assert list(rsp.values) == [3, 2 ** 40 + 3]
+    rn, rsp = Out(2, np.int64), Out(2, np.int64)
+    assert px._c_closure_209(0, 2, 1, rn.a, rsp.a, i64([9]), i64([2 ** 31])) == 2
+    assert list(rsp.values) == [2 ** 32, 2 ** 32 + 1]

@@ -218,3 +218,20 @@ def test_expand_int32_reads_dim_only_when_empty(px):
     assert px._c_closure_261(i32([2, 0, 1, 0, 1]), 7, None, None, None, 0) == 7
     with pytest.raises(TypeError):
         px._c_closure_261(None, 0, None, None, None, 0)
+
+
+def test_sparse_lower_keys_past_int32(px):
+    # Block (2^21, 2, 1, 2, 1024): keys and packed keys pass 2^31.
+    shape = (2 ** 21, 2, 1, 2, 1024)
+    s = row_major_strides(shape)
+    rs = row_major_strides((2 ** 21, 3, 1, 1024))
+    o = 2 ** 21 - 1
+    entries = [(o, 0, 0, 1, 5), (o, 1, 0, 0, 7), (o, 1, 0, 1, 1023)]
+    sparsity = [sum(x * st for x, st in zip(e, s)) for e in entries]
+    assert sparsity[0] > 2 ** 31
+    assert px._c_closure_157(2, 2, 0, s[1], s[3], i64(sparsity)) == 2
+    rnidxs, rsp, perm = Out(2, np.int64), Out(2, np.int64), Out(2, np.int64)
+    assert px._c_closure_158(2, 1, 2, 1024, 0, i64([1, 2, 3]), 2, perm.a, rnidxs.a, *rs, rsp.a, *s,
+                             i64(sparsity)) == 2
+    assert list(rnidxs.values) == [2, 3]
+    assert list(rsp.values) == [o * rs[0] + 1 * rs[1] + 7, o * rs[0] + 2 * rs[1] + 1023]
