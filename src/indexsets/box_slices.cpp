@@ -21,8 +21,7 @@ int32_t seeded_position_int32(int32_t acc, int32_t nd, Array<const int32_t> coor
     return acc;
 }
 
-void line_pick(Array<const int64_t> nativeidxs, int32_t n, Array<int64_t> residxs, int64_t origin,
-               int64_t increment) {
+void line_pick(Array<const int64_t> nativeidxs, int32_t n, Array<int64_t> residxs, int64_t origin, int64_t increment) {
     for (int64_t i = 0; i < n; ++i) residxs[i] = nativeidxs[wrap_add(origin, wrap_mul(i, increment))];
 }
 
@@ -77,8 +76,7 @@ int32_t fill_in_box(const Box& box, int32_t count, Array<int64_t> idxs, Array<in
 // step costs additions only.  Without axes the box is the single element at
 // linear index 0; no stride is formed then.
 template <class T>
-Status dense_box(const Box& box, Array<const T> nativeidxs, Array<const int32_t> shape, Array<T> sliceidxs,
-                 int32_t n) {
+Status dense_box(const Box& box, Array<const T> nativeidxs, Array<const int32_t> shape, Array<T> sliceidxs, int32_t n) {
     const int32_t nd = box.nd;
     if (n <= 0) return Status::ok;
     if (nd <= 0) {
@@ -119,46 +117,31 @@ Status dense_box(const Box& box, Array<const T> nativeidxs, Array<const int32_t>
 using namespace pendrix::indexsets;
 
 // Only the length of `step` is used: it is the number of axes.
-PENDRIX_ENTRY(175,
-              (IN(i32, firstidx), L(acc), IN(i32, step), IN(i64, strides)),
-              (V(acc)),
+PENDRIX_ENTRY(175, (IN(i32, firstidx), L(acc), IN(i32, step), IN(i64, strides)), (V(acc)),
               acc = seeded_position(acc, step.size(), firstidx, strides));
 
-PENDRIX_ENTRY(176,
-              (IN(i32, step), L(acc), IN(i64, strides)),
-              (V(acc)),
+PENDRIX_ENTRY(176, (IN(i32, step), L(acc), IN(i64, strides)), (V(acc)),
               acc = seeded_position(acc, step.size(), step, strides));
 
-PENDRIX_ENTRY(177,
-              (IN(i64, nativeidxs), I(n), OUT(i64, residxs), L(origin), L(increment)),
-              (),
+PENDRIX_ENTRY(177, (IN(i64, nativeidxs), I(n), OUT(i64, residxs), L(origin), L(increment)), (),
               line_pick(nativeidxs, n, residxs, origin, increment));
 
-PENDRIX_ENTRY(179,
-              (IN(i32, first), OUT(i32, key), IN(i32, last), I(nd), I(count), IN(i32, shape), IN(i64, sparsity)),
-              (V(count)),
-              count = count_in_box(Box{first, last, nd}, key, count, shape, sparsity));
+PENDRIX_ENTRY(179, (IN(i32, first), OUT(i32, key), IN(i32, last), I(nd), I(count), IN(i32, shape), IN(i64, sparsity)),
+              (V(count)), count = count_in_box(Box{first, last, nd}, key, count, shape, sparsity));
 
 PENDRIX_ENTRY(180,
               (IN(i32, first), I(count), OUT(i64, idxs), OUT(i32, key), IN(i32, last), IN(i64, nativeidxs), I(nd),
                IN(i32, shape), IN(i32, sliceshape), OUT(i64, sp), IN(i64, sparsity)),
               (V(count)),
-              count = fill_in_box(Box{first, last, nd}, count, idxs, key, nativeidxs, shape, sliceshape, sp,
-                                  sparsity));
+              count = fill_in_box(Box{first, last, nd}, count, idxs, key, nativeidxs, shape, sliceshape, sp, sparsity));
 
 PENDRIX_ENTRY(181,
-              (IN(i32, first), IN(i32, last), IN(i64, nativeidxs), I(nd), IN(i32, shape), OUT(i64, sliceidxs),
-               I(n)),
-              (),
-              return dense_box(Box{first, last, nd}, nativeidxs, shape, sliceidxs, n));
+              (IN(i32, first), IN(i32, last), IN(i64, nativeidxs), I(nd), IN(i32, shape), OUT(i64, sliceidxs), I(n)),
+              (), return dense_box(Box{first, last, nd}, nativeidxs, shape, sliceidxs, n));
 
-PENDRIX_ENTRY(252,
-              (IN(i32, idxa), I(acc), I(nd), IN(i64, strides)),
-              (V(acc)),
+PENDRIX_ENTRY(252, (IN(i32, idxa), I(acc), I(nd), IN(i64, strides)), (V(acc)),
               acc = seeded_position_int32(acc, nd, idxa, strides));
 
 PENDRIX_ENTRY(254,
-              (IN(i32, firsta), IN(i32, lasta), IN(i32, nativeidxs), I(nd), IN(i32, shape), OUT(i32, sliceidxs),
-               I(n)),
-              (),
-              return dense_box(Box{firsta, lasta, nd}, nativeidxs, shape, sliceidxs, n));
+              (IN(i32, firsta), IN(i32, lasta), IN(i32, nativeidxs), I(nd), IN(i32, shape), OUT(i32, sliceidxs), I(n)),
+              (), return dense_box(Box{firsta, lasta, nd}, nativeidxs, shape, sliceidxs, n));

@@ -46,63 +46,34 @@ int32_t length(const auto& a) { return int32_t(a.size()); }
 using namespace pendrix::indexsets;
 
 // `nativeidxs` gives only the count.
-PENDRIX_ENTRY(162,
-              (IN(i64, nativeidxs), IN(f64, res), IN(i64, sparsity), OUT(f64, spread_res)),
-              (),
+PENDRIX_ENTRY(162, (IN(i64, nativeidxs), IN(f64, res), IN(i64, sparsity), OUT(f64, spread_res)), (),
               scatter(length(nativeidxs), spread_res, 0, sparsity, res));
 
-PENDRIX_ENTRY(163,
-              (IN(i64, nativeidxs), IN(f64, res), IN(i64, sparsity), OUT(f64, spread_res)),
-              (),
+PENDRIX_ENTRY(163, (IN(i64, nativeidxs), IN(f64, res), IN(i64, sparsity), OUT(f64, spread_res)), (),
               scatter(length(nativeidxs), spread_res, 0, sparsity, res));
 
-PENDRIX_ENTRY(182,
-              (OUT(i64, nativeidxs), I(noff), OUT(i64, sparsity), I(soff), IN(i64, thisnidxs)),
-              (),
+PENDRIX_ENTRY(182, (OUT(i64, nativeidxs), I(noff), OUT(i64, sparsity), I(soff), IN(i64, thisnidxs)), (),
               dense_into_sparse_list(nativeidxs, noff, sparsity, soff, thisnidxs));
 
-PENDRIX_ENTRY(183,
-              (IN(i64, nativeidxs), OUT(i64, nindex), I(off)),
-              (),
-              copy_block(nativeidxs, nindex, off));
+PENDRIX_ENTRY(183, (IN(i64, nativeidxs), OUT(i64, nindex), I(off)), (), copy_block(nativeidxs, nindex, off));
 
-PENDRIX_ENTRY(185,
-              (I(n), OUT(i64, nindex), I(off)),
-              (),
-              clear_block(n, nindex, off));
+PENDRIX_ENTRY(185, (I(n), OUT(i64, nindex), I(off)), (), clear_block(n, nindex, off));
 
-PENDRIX_ENTRY(186,
-              (IN(i64, nativeidxs), OUT(i64, nindex), I(off), IN(i64, sparsity)),
-              (),
+PENDRIX_ENTRY(186, (IN(i64, nativeidxs), OUT(i64, nindex), I(off), IN(i64, sparsity)), (),
               scatter(length(sparsity), nindex, off, sparsity, nativeidxs));
 
 // The loop runs over nativeidxs here and over sparsity in 189 and 190.
-PENDRIX_ENTRY(188,
-              (OUT(i64, idxs), IN(i64, nativeidxs), IN(i64, sparsity)),
-              (),
+PENDRIX_ENTRY(188, (OUT(i64, idxs), IN(i64, nativeidxs), IN(i64, sparsity)), (),
               scatter(length(nativeidxs), idxs, 0, sparsity, nativeidxs));
 
-PENDRIX_ENTRY(189,
-              (OUT(i64, idxs), IN(i64, nativeidxs), IN(i64, sparsity)),
-              (),
+PENDRIX_ENTRY(189, (OUT(i64, idxs), IN(i64, nativeidxs), IN(i64, sparsity)), (),
               scatter(length(sparsity), idxs, 0, sparsity, nativeidxs));
 
-PENDRIX_ENTRY(190,
-              (OUT(i64, idxs), IN(i64, nativeidxs), IN(i64, sparsity)),
-              (),
+PENDRIX_ENTRY(190, (OUT(i64, idxs), IN(i64, nativeidxs), IN(i64, sparsity)), (),
               scatter(length(sparsity), idxs, 0, sparsity, nativeidxs));
 
-PENDRIX_ENTRY(191,
-              (IN(i32, nativeidxs), OUT(i64, r)),
-              (),
-              widen(nativeidxs, r));
+PENDRIX_ENTRY(191, (IN(i32, nativeidxs), OUT(i64, r)), (), widen(nativeidxs, r));
 
-PENDRIX_ENTRY(196,
-              (IN(i32, nativeidxs), OUT(i64, r)),
-              (),
-              widen(nativeidxs, r));
+PENDRIX_ENTRY(196, (IN(i32, nativeidxs), OUT(i64, r)), (), widen(nativeidxs, r));
 
-PENDRIX_ENTRY(197,
-              (IN(i32, nativeidxs), OUT(i64, r)),
-              (),
-              widen(nativeidxs, r));
+PENDRIX_ENTRY(197, (IN(i32, nativeidxs), OUT(i64, r)), (), widen(nativeidxs, r));

@@ -1,7 +1,7 @@
 // Transpose of a two-dimensional index set (sparse or dense) and axis
 // permutation of a dense one, or the map from old to new linear indexes.
-#include "module/entry.hpp"
 #include "indexsets/counting_sort.hpp"
+#include "module/entry.hpp"
 
 namespace pendrix::indexsets {
 namespace {
@@ -9,8 +9,8 @@ namespace {
 // Sparse d0 x d1 transpose: a stable counting sort of the entries by column.
 // Within a column the entries arrive in increasing row order, so the result
 // pattern (c*d0 + r) comes out strictly ascending.
-Status transpose_sparse(Array<int64_t> idxs, Array<const int64_t> nativeidxs, int64_t d0, int64_t d1,
-                        Array<int64_t> sp, Array<const int64_t> sparsity) {
+Status transpose_sparse(Array<int64_t> idxs, Array<const int64_t> nativeidxs, int64_t d0, int64_t d1, Array<int64_t> sp,
+                        Array<const int64_t> sparsity) {
     ScratchArray<int32_t> slots(d1 + 1);
     if (!slots.ok()) return Status::no_memory;
     const AxisDigit column(1, d1);
@@ -68,19 +68,14 @@ Status for_each_permuted(int32_t nd, int32_t n, Array<const int32_t> perm, Array
 
 using namespace pendrix::indexsets;
 
-PENDRIX_ENTRY(164,
-              (OUT(i64, idxs), IN(i64, nativeidxs), INR(i32, shape), OUT(i64, sp), IN(i64, sparsity)),
-              (),
+PENDRIX_ENTRY(164, (OUT(i64, idxs), IN(i64, nativeidxs), INR(i32, shape), OUT(i64, sp), IN(i64, sparsity)), (),
               return transpose(idxs, nativeidxs, shape, sp, sparsity));
 
 PENDRIX_ENTRY(202,
-              (IN(i64, nativeidxs), I(nd), I(n), IN(i32, perm), IN(i64, pstrides), OUT(i64, residxs),
-               IN(i32, shape)),
-              (),
-              return for_each_permuted(nd, n, perm, pstrides, shape,
-                                       [&](int32_t i, int32_t g) { residxs[g] = nativeidxs[i]; }));
+              (IN(i64, nativeidxs), I(nd), I(n), IN(i32, perm), IN(i64, pstrides), OUT(i64, residxs), IN(i32, shape)),
+              (), return for_each_permuted(nd, n, perm, pstrides, shape, [&](int32_t i, int32_t g) {
+                  residxs[g] = nativeidxs[i];
+              }));
 
-PENDRIX_ENTRY(203,
-              (I(nd), I(n), IN(i32, perm), IN(i64, pstrides), OUT(i64, ressp), IN(i32, shape)),
-              (),
+PENDRIX_ENTRY(203, (I(nd), I(n), IN(i32, perm), IN(i64, pstrides), OUT(i64, ressp), IN(i32, shape)), (),
               return for_each_permuted(nd, n, perm, pstrides, shape, [&](int32_t i, int32_t g) { ressp[i] = g; }));

@@ -107,10 +107,7 @@ void copy_list(Array<int32_t> dst, Array<const int32_t> src, int32_t pos) {
 
 using namespace pendrix::indexsets;
 
-PENDRIX_ENTRY(303,
-              (OUT(i64, dest), IN(i32, nidxs), I(pos), IN(i64, sp)),
-              (),
-              pattern_into_list(dest, nidxs, pos, sp));
+PENDRIX_ENTRY(303, (OUT(i64, dest), IN(i32, nidxs), I(pos), IN(i64, sp)), (), pattern_into_list(dest, nidxs, pos, sp));
 
 PENDRIX_ENTRY(306,
               (IN(i32, astart), IN(i32, astop), OUT(i32, index), I(count), I(nd), IN(i32, nidxs), OUT(i32, rnidxs),
@@ -121,8 +118,7 @@ PENDRIX_ENTRY(306,
 PENDRIX_ENTRY(307,
               (IN(i32, astart), IN(i32, astop), I(count), OUT(i32, index), I(nd), IN(i32, nidxs), IN(i32, shape),
                IN(i64, sp), IN(i64, stride)),
-              (V(count)),
-              count = count_range_box(RangeBox{astart, astop, nd, shape, stride}, count, index, nidxs, sp));
+              (V(count)), count = count_range_box(RangeBox{astart, astop, nd, shape, stride}, count, index, nidxs, sp));
 
 PENDRIX_ENTRY(309,
               (IN(i32, astart), IN(i32, astop), OUT(i32, index), I(count), I(nd), IN(i32, nidxs), OUT(i32, rnidxs),
@@ -131,23 +127,12 @@ PENDRIX_ENTRY(309,
               count = fill_range_box(RangeBox{astart, astop, nd, shape, stride}, index, count, nidxs, rnidxs, rsp,
                                      rstride, sp));
 
-PENDRIX_ENTRY(310,
-              (I(count), IN(i64, sp), I(start), I(stop)),
-              (V(count)),
-              count = count_range(count, sp, start, stop));
+PENDRIX_ENTRY(310, (I(count), IN(i64, sp), I(start), I(stop)), (V(count)), count = count_range(count, sp, start, stop));
 
-PENDRIX_ENTRY(311,
-              (I(count), IN(i32, nidxs), OUT(i32, rnidxs), OUT(i64, rsp), IN(i64, sp), I(start), I(stop)),
-              (V(count)),
-              count = fill_range(count, nidxs, rnidxs, rsp, sp, start, stop));
+PENDRIX_ENTRY(311, (I(count), IN(i32, nidxs), OUT(i32, rnidxs), OUT(i64, rsp), IN(i64, sp), I(start), I(stop)),
+              (V(count)), count = fill_range(count, nidxs, rnidxs, rsp, sp, start, stop));
 
-PENDRIX_ENTRY(312,
-              (OUT(i32, dst), IN(i32, nidxs), I(pos)),
-              (),
-              copy_list(dst, nidxs, pos));
+PENDRIX_ENTRY(312, (OUT(i32, dst), IN(i32, nidxs), I(pos)), (), copy_list(dst, nidxs, pos));
 
 // A shape pushed onto the r-stack's int32 array.
-PENDRIX_ENTRY(557,
-              (OUT(i32, ri32), IN(i32, shape), I(rshape_base)),
-              (),
-              copy_list(ri32, shape, rshape_base));
+PENDRIX_ENTRY(557, (OUT(i32, ri32), IN(i32, shape), I(rshape_base)), (), copy_list(ri32, shape, rshape_base));

@@ -90,10 +90,8 @@ PENDRIX_ENTRY(208,
               (V(count)),
               count = repeat_leading(blocksize, reps, n, SparseRepeat{rnativeidxs, rsp, tnativeidxs, tsp, count}));
 
-PENDRIX_ENTRY(209,
-              (I(count), I(reps), I(n), OUT(i64, rnativeidxs), OUT(i64, rsp), IN(i64, tnativeidxs), IN(i64, tsp)),
-              (V(count)),
-              count = repeat_trailing(reps, n, SparseRepeat{rnativeidxs, rsp, tnativeidxs, tsp, count}));
+PENDRIX_ENTRY(209, (I(count), I(reps), I(n), OUT(i64, rnativeidxs), OUT(i64, rsp), IN(i64, tnativeidxs), IN(i64, tsp)),
+              (V(count)), count = repeat_trailing(reps, n, SparseRepeat{rnativeidxs, rsp, tnativeidxs, tsp, count}));
 
 PENDRIX_ENTRY(210,
               (I(extent), I(inner), I(count), I(reps), I(n), I(outer_stride), OUT(i64, rnativeidxs), OUT(i64, rsp),
@@ -103,8 +101,7 @@ PENDRIX_ENTRY(210,
                                      SparseRepeat{rnativeidxs, rsp, tnativeidxs, tsp, count}));
 
 PENDRIX_ENTRY(218,
-              (I(outer), I(extent), I(inner), I(pos), I(reps), OUT(i64, rnativeidxs), I(outer_stride),
-               I(axis_stride), IN(i64, tnativeidxs)),
+              (I(outer), I(extent), I(inner), I(pos), I(reps), OUT(i64, rnativeidxs), I(outer_stride), I(axis_stride),
+               IN(i64, tnativeidxs)),
               (V(pos)),
-              pos = repeat_dense(outer, extent, inner, pos, reps, rnativeidxs, outer_stride, axis_stride,
-                                 tnativeidxs));
+              pos = repeat_dense(outer, extent, inner, pos, reps, rnativeidxs, outer_stride, axis_stride, tnativeidxs));

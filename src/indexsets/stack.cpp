@@ -26,8 +26,7 @@ void restack_keys(Array<int64_t> keys, int32_t pos, int32_t n, int64_t inner, in
     for (int64_t q = pos; q < int64_t(pos) + n; ++q) keys[q] = stacked_key(keys[q], inner, s, p, total);
 }
 
-int32_t shift_operand(int32_t opnum, int32_t pos, int64_t lin_offset, Array<const int32_t> numnz,
-                      Array<int64_t> rsp) {
+int32_t shift_operand(int32_t opnum, int32_t pos, int64_t lin_offset, Array<const int32_t> numnz, Array<int64_t> rsp) {
     const int32_t c = numnz[opnum];
     shift_keys(rsp, pos, c, lin_offset);
     return wrap_add(pos, c);
@@ -74,23 +73,16 @@ void stack_lists_last_axis(int32_t nlist, Array<int32_t> nativeidxs, int32_t nd,
 
 using namespace pendrix::indexsets;
 
-PENDRIX_ENTRY(229,
-              (I(opnum), I(pos), L(lin_offset), INR(i32, numnz), OUT(i64, rsp)),
-              (V(pos)),
+PENDRIX_ENTRY(229, (I(opnum), I(pos), L(lin_offset), INR(i32, numnz), OUT(i64, rsp)), (V(pos)),
               pos = shift_operand(opnum, pos, lin_offset, numnz, rsp));
 
-PENDRIX_ENTRY(232,
-              (I(total), I(inner), I(pos), I(nop), IN(i32, numnz), IN(i32, offset), OUT(i64, rsp), IN(i32, sdims)),
-              (V(pos)),
-              pos = stack_all_on_axis(total, inner, pos, nop, numnz, offset, rsp, sdims));
+PENDRIX_ENTRY(232, (I(total), I(inner), I(pos), I(nop), IN(i32, numnz), IN(i32, offset), OUT(i64, rsp), IN(i32, sdims)),
+              (V(pos)), pos = stack_all_on_axis(total, inner, pos, nop, numnz, offset, rsp, sdims));
 
-PENDRIX_ENTRY(250,
-              (I(nlist), OUT(i32, nativeidxs), I(nd), LIST(nidxlist), IN(i32, resshape)),
-              (),
+PENDRIX_ENTRY(250, (I(nlist), OUT(i32, nativeidxs), I(nd), LIST(nidxlist), IN(i32, resshape)), (),
               stack_lists_last_axis(nlist, nativeidxs, nd, nidxlist, resshape));
 
 PENDRIX_ENTRY(290,
               (I(bydim), L(inner), I(total), IN_IF(i32, dimsizes, bydim, ne, 0), I(opnum),
                IN_IF(i64, itemsizes, bydim, eq, 0), I(n), I(pos), L(acc), OUT(i64, sp)),
-              (V(acc)),
-              acc = stack_one(bydim != 0, inner, total, dimsizes, opnum, itemsizes, n, pos, acc, sp));
+              (V(acc)), acc = stack_one(bydim != 0, inner, total, dimsizes, opnum, itemsizes, n, pos, acc, sp));

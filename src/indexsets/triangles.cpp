@@ -5,8 +5,8 @@
 // (outer, n, middle, n, inner).  Packed row order puts entry (r, c), c <= r,
 // at r(r+1)/2 + c.  Int32 index arithmetic wraps; int64 positions are formed
 // from sign-extended int32 arguments.
-#include "module/entry.hpp"
 #include "indexsets/counting_sort.hpp"
+#include "module/entry.hpp"
 
 namespace pendrix::indexsets {
 namespace {
@@ -165,52 +165,33 @@ int32_t expand_int32(Array<const int32_t> dim, int32_t count, Array<const int32_
 
 using namespace pendrix::indexsets;
 
-PENDRIX_ENTRY(145,
-              (I(d1), I(d0), I(blocklen), I(d4), IN(i64, nativeidxs), OUT(i64, nidxs), I(pos)),
-              (V(pos)),
+PENDRIX_ENTRY(145, (I(d1), I(d0), I(blocklen), I(d4), IN(i64, nativeidxs), OUT(i64, nidxs), I(pos)), (V(pos)),
               pos = expand_row_order(d1, d0, blocklen, d4, nativeidxs, nidxs, pos));
 
-PENDRIX_ENTRY(146,
-              (I(n), OUT(i64, perm)),
-              (),
-              identity_int64(n, perm));
+PENDRIX_ENTRY(146, (I(n), OUT(i64, perm)), (), identity_int64(n, perm));
 
-PENDRIX_ENTRY(153,
-              (I(d0), I(d1), I(d2), I(d3), I(d4), I(pos), IN(i64, nativeidxs), OUT(i64, nidxs)),
-              (V(pos)),
+PENDRIX_ENTRY(153, (I(d0), I(d1), I(d2), I(d3), I(d4), I(pos), IN(i64, nativeidxs), OUT(i64, nidxs)), (V(pos)),
               pos = gather_dense_lower(d0, d1, d2, d3, d4, pos, nativeidxs, nidxs));
 
-PENDRIX_ENTRY(157,
-              (I(d1), I(d3), I(count), I(s1), I(s3), IN(i64, sparsity)),
-              (V(count)),
+PENDRIX_ENTRY(157, (I(d1), I(d3), I(count), I(s1), I(s3), IN(i64, sparsity)), (V(count)),
               count = count_sparse_lower(d1, d3, count, s1, s3, sparsity));
 
 PENDRIX_ENTRY(158,
-              (I(d1), I(d2), I(d3), I(d4), I(count), IN(i64, nativeidxs), I(nperm), OUT(i64, perm),
-               OUT(i64, rnidxs), I(rs0), I(rs1), I(rs2), I(rs3), OUT(i64, rsp),
-               I(s0), I(s1), I(s2), I(s3), I(s4), IN(i64, sparsity)),
+              (I(d1), I(d2), I(d3), I(d4), I(count), IN(i64, nativeidxs), I(nperm), OUT(i64, perm), OUT(i64, rnidxs),
+               I(rs0), I(rs1), I(rs2), I(rs3), OUT(i64, rsp), I(s0), I(s1), I(s2), I(s3), I(s4), IN(i64, sparsity)),
               (V(count)),
               count = fill_sparse_lower(d1, d2, d3, d4, count, nativeidxs, nperm, perm, rnidxs,
-                                        PackedStrides{rs0, rs1, rs2, rs3}, rsp,
-                                        BlockStrides{s0, s1, s2, s3, s4}, sparsity));
+                                        PackedStrides{rs0, rs1, rs2, rs3}, rsp, BlockStrides{s0, s1, s2, s3, s4},
+                                        sparsity));
 
-PENDRIX_ENTRY(159,
-              (I(n), OUT(i64, nidxs), IN(i64, perm), IN(i64, rnidxs)),
-              (),
+PENDRIX_ENTRY(159, (I(n), OUT(i64, nidxs), IN(i64, perm), IN(i64, rnidxs)), (),
               gather_by_permutation(n, nidxs, perm, rnidxs));
 
-PENDRIX_ENTRY(160,
-              (I(n), IN(i64, perm), IN(i64, rsp), OUT(i64, sp)),
-              (),
-              gather_by_permutation(n, sp, perm, rsp));
+PENDRIX_ENTRY(160, (I(n), IN(i64, perm), IN(i64, rsp), OUT(i64, sp)), (), gather_by_permutation(n, sp, perm, rsp));
 
 PENDRIX_ENTRY(195,
-              (I(d0), I(d1), I(d2), I(d3), I(d4), IN(i64, nativeidxs), OUT(i64, residxs),
-               I(s0), I(s1), I(s2), I(s3)),
-              (),
-              expand_complemented(d0, d1, d2, d3, d4, nativeidxs, residxs, BlockStrides{s0, s1, s2, s3, 1}));
+              (I(d0), I(d1), I(d2), I(d3), I(d4), IN(i64, nativeidxs), OUT(i64, residxs), I(s0), I(s1), I(s2), I(s3)),
+              (), expand_complemented(d0, d1, d2, d3, d4, nativeidxs, residxs, BlockStrides{s0, s1, s2, s3, 1}));
 
-PENDRIX_ENTRY(261,
-              (INR(i32, dim), I(count), IN(i32, nativeidxs), OUT(i32, nidxs), IN(i32, stride), I(upper)),
-              (V(count)),
-              count = expand_int32(dim, count, nativeidxs, nidxs, stride, upper != 0));
+PENDRIX_ENTRY(261, (INR(i32, dim), I(count), IN(i32, nativeidxs), OUT(i32, nidxs), IN(i32, stride), I(upper)),
+              (V(count)), count = expand_int32(dim, count, nativeidxs, nidxs, stride, upper != 0));
