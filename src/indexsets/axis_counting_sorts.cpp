@@ -23,23 +23,21 @@ void prefix_axis(int32_t axis, const Array<int32_t>& ptr, const Array<const int3
 }
 
 // Count step: the digit of every entry, in pattern order.
-void count_axis(int32_t axis, const Array<int32_t>& ptr, int32_t n, const Array<const int32_t>& shape,
-                const Array<const int64_t>& sp, const Array<const int64_t>& strides) {
+void count_axis(int32_t axis, Array<int32_t> ptr, int32_t n, const Array<const int32_t>& shape,
+                Array<const int64_t> sp, const Array<const int64_t>& strides) {
     if (n <= 0) return;
     const AxisDigit digit = pattern_digit(axis, shape, strides);
-    count_keys(ptr, n, [&](int64_t i) { return digit(sp[i]); });
+    count_keys(ptr, n, [=](int64_t i) { return digit(sp[i]); });
 }
 
 // Scatter step: the entries in the order of `from`, each written to `to` at
 // its digit's cursor.
 void scatter_axis(int32_t axis, const Array<const int32_t>& from, const Array<int32_t>& to, const Array<int32_t>& ptr,
-                  int32_t n, const Array<const int32_t>& shape, const Array<const int64_t>& sp,
+                  int32_t n, const Array<const int32_t>& shape, Array<const int64_t> sp,
                   const Array<const int64_t>& strides) {
     if (n <= 0) return;
     const AxisDigit digit = pattern_digit(axis, shape, strides);
-    scatter_items(
-        ptr, n, [&](int64_t i) { return from[i]; }, [&](int32_t e) { return digit(sp[e]); },
-        [&](int32_t s, int32_t e) { to[s] = e; });
+    scatter_permutation(ptr, n, from, to, [=](int64_t e) { return digit(sp[e]); });
 }
 
 // One whole pass over a table: pass p sorts by column nd-1-p.
@@ -50,9 +48,7 @@ void table_pass(const Array<const int32_t>& from, int32_t pass, const Matrix<con
     clear_buckets(ptr, nbucket);
     count_keys(ptr, n, [&](int64_t i) { return midxs(i, v); });
     prefix_buckets(ptr, nbucket);
-    scatter_items(
-        ptr, n, [&](int64_t l) { return from[l]; }, [&](int32_t e) { return midxs(e, v); },
-        [&](int32_t s, int32_t e) { to[s] = e; });
+    scatter_permutation(ptr, n, from, to, [=](int64_t e) { return midxs(e, v); });
 }
 
 // The linear indexes of the table's rows in the sorted order; each
