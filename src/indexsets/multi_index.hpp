@@ -29,4 +29,14 @@ inline int64_t row_linear_index_i32(const Matrix<const int32_t>& table, int64_t 
 // A table entry outside [0, extent) of its axis.
 inline bool off_axis(int32_t coordinate, int32_t extent) { return coordinate < 0 || coordinate >= extent; }
 
+// Sets `bad` for any entry of the rows 0..rows-1, columns 0..columns-1 outside
+// its axis of `shape`; every entry is examined.
+inline int32_t table_check(int32_t bad, const Matrix<const int32_t>& table, int64_t rows, int32_t columns,
+                           const Array<const int32_t>& shape) {
+    for (int64_t i = 0; i < rows; ++i)
+        for (int32_t j = 0; j < columns; ++j)
+            if (off_axis(table(i, j), shape[j])) bad = 1;
+    return bad;
+}
+
 }  // namespace pendrix::indexsets

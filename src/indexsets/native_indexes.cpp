@@ -19,16 +19,6 @@ int32_t range_check(int32_t bad, const Array<const int64_t>& idxs, int64_t bound
     return bad;
 }
 
-// Sets `bad` for any entry of the rows 0..rows-1, columns 0..nd-1 outside its
-// axis; every entry is examined.
-int32_t table_check(int32_t bad, const Matrix<const int32_t>& idxs, int64_t rows, int32_t nd,
-                    const Array<const int32_t>& shape) {
-    for (int64_t i = 0; i < rows; ++i)
-        for (int32_t j = 0; j < nd; ++j)
-            if (off_axis(idxs(i, j), shape[j])) bad = 1;
-    return bad;
-}
-
 // Linearises the rows of `table` (its own column count) while they pass the
 // bounds test; the first failing row and every row after it stay unwritten.
 int32_t checked_linearise(int32_t bad, int32_t n, const Array<const int32_t>& shape,

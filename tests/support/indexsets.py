@@ -18,7 +18,10 @@ def int64_dtype(fmt):
 
 
 def laid(values, dtype, layout="contiguous", fill=-7):
-    """`values` as a rank-1 array of `dtype`, contiguous or as a view with element stride 3."""
+    """`values` as a rank-1 array of `dtype`, contiguous or as a view with element stride 3
+    (None stays None: an absent array)."""
+    if values is None:
+        return None
     a = np.asarray(values, dtype=dtype)
     if layout == "contiguous":
         return a.copy()
