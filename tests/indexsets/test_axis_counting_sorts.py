@@ -240,3 +240,31 @@ def test_table_pattern_without_axes(px):
     sp = i64v([-5, -5, -5])
     px._c_closure_62(i32v([1, 0]), None, 2, 0, sp, None)
     assert list(sp) == [0, 0, -5]
+
+
+@pytest.mark.parametrize("scatter", [217, 238])
+def test_scatter_reads_the_entries_the_area_names(px, scatter):
+    # the scatter takes each entry's digit from rsp[curperm[i]], also for an entry number at or past n
+    rshape, s = i32v([4]), i64v([1])
+    rsp = i64v([3, 1, 2, 0, 2])
+    ptr = i32v([0, 1, 2, 3, 3])  # bucket starts for digits 0..3 of entries 4, 1, 2|4, 0
+    tgt = i32v([-1] * 4)
+    entry(px, scatter)(i32v([4, 1, 3]), 0, ptr, 3, rshape, rsp, s, tgt)
+    assert list(tgt) == [3, 1, 4, -1]
+    assert list(ptr) == [1, 2, 3, 3, 3]
+
+
+def test_family2_scatter_past_n(px):
+    ptr = i32v([0, 1, 2, 3, 3])
+    tgt = i32v([-1] * 4)
+    px._c_closure_297(0, i32v([4, 1, 3]), tgt, ptr, 3, i32v([4]), i64v([1]), i64v([3, 1, 2, 0, 2]))
+    assert list(tgt) == [3, 1, 4, -1]
+
+
+def test_table_pass_past_n(px):
+    t = table([[1], [0], [1], [0]])
+    ptr = i32v([9, 9, 9])
+    tgt = i32v([-1] * 3)
+    # two rows counted (0 and 1), the area names rows 3 and 0
+    px._c_closure_61(i32v([3, 0]), 0, t, 2, 1, ptr, i32v([2]), tgt)
+    assert list(tgt) == [3, 0, -1]
