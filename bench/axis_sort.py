@@ -5,32 +5,14 @@ lexsort of the coordinates; the permutations are checked equal first.
 
     /usr/bin/python3 bench/axis_sort.py [BUILD_DIR]
 """
-import importlib.machinery
-import importlib.util
 import os
 import sys
-import time
 
 import numpy as np
 
+from kernels import best, load
+
 HERE = os.path.dirname(os.path.abspath(__file__))
-
-
-def load(path):
-    loader = importlib.machinery.ExtensionFileLoader("pendrix", path)
-    spec = importlib.util.spec_from_file_location("pendrix", path, loader=loader)
-    mod = importlib.util.module_from_spec(spec)
-    loader.exec_module(mod)
-    return mod
-
-
-def best(fn, repeat=9):
-    times = []
-    for _ in range(repeat):
-        t = time.perf_counter()
-        fn()
-        times.append(time.perf_counter() - t)
-    return min(times)
 
 
 def radix_sort(px, sp, rshape, s, a, b, ptr):

@@ -5,6 +5,8 @@ Additive only: other index-set tests import from here.
 """
 import numpy as np
 
+from support.structure import strides  # noqa: F401  (row-major strides, last 1)
+
 # Ways to hand over a rank-1 array: contiguous or as a strided view.
 LAYOUTS = ("contiguous", "strided")
 # Buffer formats of an int64 array.
@@ -55,14 +57,6 @@ def table(rows, ncols=None, layout="rowmajor", fill=-7):
     big = np.full((n, c + 3), fill, dtype=np.int32)
     big[:, 1:c + 1] = a
     return big[:, 1:c + 1]
-
-
-def strides(shape):
-    """Row-major strides of a shape, last 1."""
-    s = [1] * len(shape)
-    for k in range(len(shape) - 2, -1, -1):
-        s[k] = s[k + 1] * shape[k + 1]
-    return s
 
 
 def coords(lin, shape):
