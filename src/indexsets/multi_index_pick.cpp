@@ -47,42 +47,26 @@ int32_t swap_last_axes(int32_t middle, int32_t outer, int32_t inner, const Array
 
 using namespace pendrix::indexsets;
 
-PENDRIX_ENTRY(53,
-              (I(middle), I(outer), I(inner), IN(i32, nativeidxs), I(count), OUT(i32, permidxs)),
-              (V(count)),
+PENDRIX_ENTRY(53, (I(middle), I(outer), I(inner), IN(i32, nativeidxs), I(count), OUT(i32, permidxs)), (V(count)),
               count = swap_last_axes(middle, outer, inner, nativeidxs, count, permidxs));
 
-PENDRIX_ENTRY(165, (IN(i32, index), OUT2(i32, midx)),
-              (),
+PENDRIX_ENTRY(165, (IN(i32, index), OUT2(i32, midx)), (),
               for (int64_t i = 0; i < index.size(); ++i) midx(0, i) = index[i]);
 
-PENDRIX_ENTRY(166, (IN(i32, i0), IN(i32, i1), IN(i32, i2), OUT2(i32, midxs)),
-              (),
-              table_from_lists(midxs, i0, i1, i2));
+PENDRIX_ENTRY(166, (IN(i32, i0), IN(i32, i1), IN(i32, i2), OUT2(i32, midxs)), (), table_from_lists(midxs, i0, i1, i2));
 
-PENDRIX_ENTRY(167, (IN(i32, i0), IN(i32, i1), OUT2(i32, midxs)),
-              (),
-              table_from_lists(midxs, i0, i1));
+PENDRIX_ENTRY(167, (IN(i32, i0), IN(i32, i1), OUT2(i32, midxs)), (), table_from_lists(midxs, i0, i1));
 
-PENDRIX_ENTRY(168, (I(bad), IN2(i32, midxs), IN(i32, shape)),
-              (B(bad)),
+PENDRIX_ENTRY(168, (I(bad), IN2(i32, midxs), IN(i32, shape)), (B(bad)),
               bad = table_check(bad, midxs, midxs.extent0, midxs.extent1, shape));
 
-PENDRIX_ENTRY(170,
-              (OUT(i64, idxs), IN2(i32, midxs), IN(i64, nativeidxs), I(nd), IN(i64, strides)),
-              (),
+PENDRIX_ENTRY(170, (OUT(i64, idxs), IN2(i32, midxs), IN(i64, nativeidxs), I(nd), IN(i64, strides)), (),
               gather(idxs, midxs, nativeidxs, nd, strides));
 
-PENDRIX_ENTRY(171,
-              (I(row), L(acc), IN2(i32, midxs), I(nd), IN(i64, strides)),
-              (V(acc)),
+PENDRIX_ENTRY(171, (I(row), L(acc), IN2(i32, midxs), I(nd), IN(i64, strides)), (V(acc)),
               acc = wrap_add(acc, row_linear_index(midxs, row, nd, strides)));
 
-PENDRIX_ENTRY(172,
-              (I(row), L(acc), IN2(i32, midxs), I(nd), IN(i64, strides)),
-              (V(acc)),
+PENDRIX_ENTRY(172, (I(row), L(acc), IN2(i32, midxs), I(nd), IN(i64, strides)), (V(acc)),
               acc = wrap_add(acc, row_linear_index(midxs, row, nd, strides)));
 
-PENDRIX_ENTRY(173, (IN(i32, idxs), I(bad), IN(i32, shape)),
-              (B(bad)),
-              bad = list_check(idxs, bad, shape));
+PENDRIX_ENTRY(173, (IN(i32, idxs), I(bad), IN(i32, shape)), (B(bad)), bad = list_check(idxs, bad, shape));

@@ -9,8 +9,8 @@ namespace {
 // Sorts the positions in `perm` by the group key of their values in the block
 // (outer, middle, inner): the outer and inner coordinates, the middle one
 // dropped.  Stable; afterwards ptrb[k] is the end of group k.
-Status group_sort(int32_t outer, int32_t middle, int32_t inner, const Array<int64_t>& perm,
-                  const Array<int64_t>& ptrb, const Array<const int64_t>& val) {
+Status group_sort(int32_t outer, int32_t middle, int32_t inner, const Array<int64_t>& perm, const Array<int64_t>& ptrb,
+                  const Array<const int64_t>& val) {
     const int64_t m = val.size();
     const int32_t groups = wrap_mul(outer, inner);
     const int64_t plane = wrap_mul(int64_t(middle), int64_t(inner));
@@ -81,38 +81,24 @@ int32_t scan_to(int64_t value, int32_t pos, const Array<const int64_t>& sp) {
 
 using namespace pendrix::indexsets;
 
-PENDRIX_ENTRY(97,
-              (I(outer), I(middle), I(inner), OUT(i64, perm), OUTR(i64, ptrb), IN(i64, val)),
-              (),
+PENDRIX_ENTRY(97, (I(outer), I(middle), I(inner), OUT(i64, perm), OUTR(i64, ptrb), IN(i64, val)), (),
               return group_sort(outer, middle, inner, perm, ptrb, val));
 
-PENDRIX_ENTRY(98,
-              (L(begin), INR(i64, idx), L(end), OUTR(i64, res), INR(i64, vals1), IN(i64, vals2)),
-              (),
+PENDRIX_ENTRY(98, (L(begin), INR(i64, idx), L(end), OUTR(i64, res), INR(i64, vals1), IN(i64, vals2)), (),
               key_range(begin, idx, end, res, vals1, vals2));
 
-PENDRIX_ENTRY(99,
-              (L(begin), INR(i64, idx), L(end), OUTR(i32, res), INR(i32, vals1), IN(i32, vals2)),
-              (),
+PENDRIX_ENTRY(99, (L(begin), INR(i64, idx), L(end), OUTR(i32, res), INR(i32, vals1), IN(i32, vals2)), (),
               key_range(begin, idx, end, res, vals1, vals2));
 
-PENDRIX_ENTRY(104, (I(lo), I(hi), L(value), IN(i64, values)),
-              (V(lo), V(hi)),
+PENDRIX_ENTRY(104, (I(lo), I(hi), L(value), IN(i64, values)), (V(lo), V(hi)),
               bisect(lo, hi, [&](int32_t mid) { return !(value < values[mid]); }));
 
-PENDRIX_ENTRY(105, (I(lo), I(hi), L(value), IN(i64, values)),
-              (V(lo), V(hi)),
+PENDRIX_ENTRY(105, (I(lo), I(hi), L(value), IN(i64, values)), (V(lo), V(hi)),
               bisect(lo, hi, [&](int32_t mid) { return values[mid] < value; }));
 
-PENDRIX_ENTRY(123,
-              (I(lo), I(mid), I(hi), IN(i32, src), OUT(i32, tgt), IN(i32, vals)),
-              (),
+PENDRIX_ENTRY(123, (I(lo), I(mid), I(hi), IN(i32, src), OUT(i32, tgt), IN(i32, vals)), (),
               merge_runs(lo, mid, hi, src, tgt, vals));
 
-PENDRIX_ENTRY(300, (L(value), I(pos), IN(i64, sp)),
-              (V(pos)),
-              pos = scan_to(value, pos, sp));
+PENDRIX_ENTRY(300, (L(value), I(pos), IN(i64, sp)), (V(pos)), pos = scan_to(value, pos, sp));
 
-PENDRIX_ENTRY(301, (I(value), I(pos), IN(i64, sp)),
-              (V(pos)),
-              pos = scan_to(value, pos, sp));
+PENDRIX_ENTRY(301, (I(value), I(pos), IN(i64, sp)), (V(pos)), pos = scan_to(value, pos, sp));

@@ -45,23 +45,13 @@ void fill(int32_t n, const Array<int64_t>& st, int64_t origin) {
 
 using namespace pendrix::indexsets;
 
-PENDRIX_ENTRY(100, (I(n), OUT(i64, st), L(origin)),
-              (),
-              fill(n, st, origin));
+PENDRIX_ENTRY(100, (I(n), OUT(i64, st), L(origin)), (), fill(n, st, origin));
 
-PENDRIX_ENTRY(101, (I(n), OUT(i64, st), L(origin)),
-              (),
-              fill(n, st, origin));
+PENDRIX_ENTRY(101, (I(n), OUT(i64, st), L(origin)), (), fill(n, st, origin));
 
-PENDRIX_ENTRY(102,
-              (IN(i32, dims), OUTR(i32, ii), I(nd), OUTR(i64, st), INR(i64, strides)),
-              (),
+PENDRIX_ENTRY(102, (IN(i32, dims), OUTR(i32, ii), I(nd), OUTR(i64, st), INR(i64, strides)), (),
               strided_step(dims, ii, nd, st, strides));
 
-PENDRIX_ENTRY(103, (I(n), OUT(i64, st), L(origin)),
-              (),
-              fill(n, st, origin));
+PENDRIX_ENTRY(103, (I(n), OUT(i64, st), L(origin)), (), fill(n, st, origin));
 
-PENDRIX_ENTRY(106, (IN(i32, first), IN(i32, last), OUTR(i32, ndidx)),
-              (),
-              box_step(first, last, ndidx));
+PENDRIX_ENTRY(106, (IN(i32, first), IN(i32, last), OUTR(i32, ndidx)), (), box_step(first, last, ndidx));

@@ -32,21 +32,14 @@ void each_new_value(int32_t n, const Array<const int64_t>& perm, const Array<con
 
 using namespace pendrix::indexsets;
 
-PENDRIX_ENTRY(239, (I(ok), I(n), IN(i64, varidxs)),
-              (B(ok)),
-              ok = strictly_increasing(ok, n, varidxs));
+PENDRIX_ENTRY(239, (I(ok), I(n), IN(i64, varidxs)), (B(ok)), ok = strictly_increasing(ok, n, varidxs));
 
-PENDRIX_ENTRY(240, (I(n), IN(i64, varidxs), OUT(i32, varidxs32)),
-              (),
-              narrowing_copy(n, varidxs, varidxs32));
+PENDRIX_ENTRY(240, (I(n), IN(i64, varidxs), OUT(i32, varidxs32)), (), narrowing_copy(n, varidxs, varidxs32));
 
-PENDRIX_ENTRY(241, (I(n), I(count), IN(i64, perm), IN(i64, varidxs)),
-              (V(count)),
+PENDRIX_ENTRY(241, (I(n), I(count), IN(i64, perm), IN(i64, varidxs)), (V(count)),
               each_new_value(n, perm, varidxs, [&](int64_t) { count = wrap_add(count, int32_t(1)); }));
 
-PENDRIX_ENTRY(242,
-              (I(count), I(n), IN(i64, perm), IN(i64, varidxs), OUT(i32, varidxs32)),
-              (V(count)),
+PENDRIX_ENTRY(242, (I(count), I(n), IN(i64, perm), IN(i64, varidxs), OUT(i32, varidxs32)), (V(count)),
               each_new_value(n, perm, varidxs, [&](int64_t v) {
                   varidxs32[count] = int32_t(v);
                   count = wrap_add(count, int32_t(1));
