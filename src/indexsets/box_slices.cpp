@@ -40,7 +40,8 @@ bool split_in_box(int64_t h, const Box& box, Array<const int32_t> shape, Array<i
         key[k] = int32_t(trunc_rem(t, e));
         t = trunc_div(t, e);
     }
-    key[0] = int32_t(t);
+    // A box without axes holds its one element and has no coordinate to store.
+    if (box.nd >= 1) key[0] = int32_t(t);
     for (int32_t k = 0; k < box.nd; ++k)
         if (key[k] < box.first[k] || key[k] >= box.last[k]) return false;
     return true;

@@ -154,3 +154,12 @@ def test_dense_box_without_axes(px, entry, dtype):
     assert list(out.values) == [42, SENTINEL]
     kernel(None, None, np.array([42], dtype=dtype), -3, None, out.a, 1)
     assert list(out.values) == [42, SENTINEL]
+
+
+def test_sparse_box_without_axes(px):
+    # No axes: the one element (linear index 0) lies in the box, and the key
+    # array (absent here, as nd = 0 gives it no entries) is never written.
+    assert px._c_closure_179(None, None, None, 0, 3, None, i64([0])) == 4
+    idxs, sp = Out(1, np.int64), Out(1, np.int64)
+    assert px._c_closure_180(None, 0, idxs.a, None, None, i64([77]), 0, None, None, sp.a, i64([0])) == 1
+    assert list(idxs.values) == [77] and list(sp.values) == [0]
