@@ -8,6 +8,7 @@
 //
 // Transposition of a list in row order: count rows and columns, sum both, and scatter
 // the entries by column walking the rows in order.
+#include "matrices/order_tests.hpp"
 #include "matrices/two_slot_sort.hpp"
 #include "module/entry.hpp"
 
@@ -34,43 +35,78 @@ void scatter_by_column(const Array<int32_t>& cols, const Array<int64_t>& cptrb, 
 
 // Walking the columns in order and each column in input order, the entry numbers
 // land by row, within a row by column and within a repeated pair by input position.
-void scatter_by_row(Ix cols, Array<const int64_t> cptrb, int32_t ncol, const Array<int32_t>& rows,
-                    const Array<int64_t>& rptrb, Ix subi) {
-    for (int32_t c = 0; c < ncol; ++c) {
-        const int64_t end = cptrb[int64_t(c) + 1];
-        for (int64_t p = cptrb[c]; p < end; ++p) {
-            const int32_t g = cols[p];
-            rows[take_position(two_slot_cursor(rptrb, subi[g]))] = g;
+// Pointers that never decrease make the walk one run over cptrb[0]..cptrb[ncol]-1,
+// taken without stopping at every column; the row of an entry a few positions ahead
+// is fetched early, and its destination after it.
+void scatter_entry(int32_t g, const Array<int32_t>& rows, const Array<int64_t>& rptrb, Ix subi) {
+    rows[take_position(two_slot_cursor(rptrb, subi[g]))] = g;
+}
+
+void scatter_by_row(Ix cols, Array<const int64_t> cptrb, int32_t ncol, Array<int32_t> rows, Array<int64_t> rptrb,
+                    Ix subi) {
+    if (ncol > 0 && never_decreases(cptrb, ncol)) {
+        const int64_t end = cptrb[ncol];
+        for (int64_t p = cptrb[0]; p < end; ++p) {
+            if (p + 2 * kAhead < end) prefetch(&subi[cols[p + 2 * kAhead]]);
+            if (p + kAhead < end) prefetch_write(&rows[two_slot_cursor(rptrb, subi[cols[p + kAhead]])]);
+            scatter_entry(cols[p], rows, rptrb, subi);
         }
+        return;
     }
+    for (int32_t c = 0; c < ncol; ++c)
+        for (int64_t p = cptrb[c]; p < cptrb[int64_t(c) + 1]; ++p) scatter_entry(cols[p], rows, rptrb, subi);
 }
 
 bool same_pair(int32_t i0, int32_t j0, int32_t i1, int32_t j1) { return i0 == i1 && j0 == j1; }
 
+// The entries are read in `rows` order, a random walk over the input: each is fetched
+// a few steps ahead.
+void fetch_entry(Ix rows, int64_t k, int64_t nnz, Ix subi, Ix subj, Array<const double> val, bool values) {
+    if (k >= nnz) return;
+    const int32_t g = rows[k];
+    prefetch(&subi[g]);
+    prefetch(&subj[g]);
+    if (values) prefetch(&val[g]);
+}
+
 int32_t count_distinct(int64_t nnz, int32_t count, Ix rows, Ix subi, Ix subj) {
+    if (nnz < 2) return count;
+    int32_t li = subi[rows[0]], lj = subj[rows[0]];
     for (int64_t k = 1; k < nnz; ++k) {
-        const int32_t g = rows[k], h = rows[k - 1];
-        if (!same_pair(subi[g], subj[g], subi[h], subj[h])) count = wrap_add(count, int32_t(1));
+        fetch_entry(rows, k + kAhead, nnz, subi, subj, {}, false);
+        const int32_t g = rows[k], i = subi[g], j = subj[g];
+        count = wrap_add(count, int32_t(!same_pair(i, j, li, lj)));
+        li = i;
+        lj = j;
     }
     return count;
 }
 
-// The caller has written entry rows[0] at output slot 0; repeated pairs are summed
-// left to right in input order, and a sum of 0.0 stays an entry.
-int32_t merge_pairs(int32_t count, int64_t nnz, Ix rows, Ix subi, Ix subj, const Array<int32_t>& tsubi,
-                    const Array<int32_t>& tsubj, const Array<double>& tval, Array<const double> val) {
+// The caller has written entry rows[0] at output slot count-1; repeated pairs are
+// summed left to right in input order, and a sum of 0.0 stays an entry.  The last
+// output entry is held in registers; its value is stored once its pair is complete.
+int32_t merge_pairs(int32_t count, int64_t nnz, Ix rows, Ix subi, Ix subj, Array<int32_t> tsubi,
+                    Array<int32_t> tsubj, Array<double> tval, Array<const double> val) {
+    if (nnz < 2) return count;
+    int64_t last = int64_t(count) - 1;
+    int32_t li = tsubi[last], lj = tsubj[last];
+    double sum = tval[last];
     for (int64_t k = 1; k < nnz; ++k) {
-        const int32_t g = rows[k];
-        const int64_t last = int64_t(count) - 1;
-        if (same_pair(subi[g], subj[g], tsubi[last], tsubj[last])) {
-            tval[last] = tval[last] + val[g];
-        } else {
-            tsubi[count] = subi[g];
-            tsubj[count] = subj[g];
-            tval[count] = val[g];
-            count = wrap_add(count, int32_t(1));
+        fetch_entry(rows, k + kAhead, nnz, subi, subj, val, true);
+        const int32_t g = rows[k], i = subi[g], j = subj[g];
+        const double v = val[g];
+        if (same_pair(i, j, li, lj)) {
+            sum = sum + v;
+            continue;
         }
+        tval[last] = sum;
+        last = count;
+        count = wrap_add(count, int32_t(1));
+        sum = v;
+        tsubi[last] = li = i;
+        tsubj[last] = lj = j;
     }
+    tval[last] = sum;
     return count;
 }
 

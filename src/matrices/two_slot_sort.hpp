@@ -19,6 +19,11 @@
 
 namespace pendrix::matrices {
 
+// How far ahead the scatters and gathers in random order fetch their entries.
+inline constexpr int64_t kAhead = 32;
+inline void prefetch(const void* p) { __builtin_prefetch(p, 0, 3); }
+inline void prefetch_write(const void* p) { __builtin_prefetch(p, 1, 3); }
+
 inline void add_one(int64_t& slot) { slot = wrap_add(slot, int64_t(1)); }
 
 // slots[key(k) + lead] += 1 for k < n.
