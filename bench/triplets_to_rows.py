@@ -47,13 +47,26 @@ def triplets(nnz, rng):
     return i, j, rng.standard_normal(nnz)
 
 
-def sorted_merged(px, subi, subj, val):
-    """The sort of an unsorted list with its repeated pairs merged, as its caller runs it."""
+class Workspace:
+    """Arrays a caller keeps from one conversion to the next (its work stacks)."""
+
+    def __init__(self, nnz):
+        self.cols, self.rows = np.empty(nnz, np.int32), np.empty(nnz, np.int32)
+        self.tsubi, self.tsubj, self.tval = np.empty(nnz, np.int32), np.empty(nnz, np.int32), np.empty(nnz)
+        self.cptrb, self.rptrb = np.zeros(NKEYS + 2, np.int64), np.zeros(NKEYS + 2, np.int64)
+
+
+def sorted_merged(px, subi, subj, val, ws=None):
+    """The sort of an unsorted list with its repeated pairs merged, as its caller runs it:
+    with fresh arrays, or with the arrays of a workspace `ws` reused."""
     nnz = len(subi)
-    cptrb = np.zeros(NKEYS + 2, np.int64)
-    rptrb = np.zeros(NKEYS + 2, np.int64)
-    cols = np.empty(nnz, np.int32)
-    rows = np.empty(nnz, np.int32)
+    if ws is None:
+        cptrb, rptrb = np.zeros(NKEYS + 2, np.int64), np.zeros(NKEYS + 2, np.int64)
+        cols, rows = np.empty(nnz, np.int32), np.empty(nnz, np.int32)
+    else:
+        cptrb, rptrb, cols, rows = ws.cptrb, ws.rptrb, ws.cols, ws.rows
+        cptrb.fill(0)
+        rptrb.fill(0)
     px._c_closure_115(cptrb, nnz, subj)
     px._c_closure_116(cptrb, NKEYS)
     px._c_closure_117(cols, cptrb, nnz, subj)
@@ -61,9 +74,10 @@ def sorted_merged(px, subi, subj, val):
     px._c_closure_119(NKEYS, rptrb)
     px._c_closure_120(cols, cptrb, NKEYS, rows, rptrb, subi)
     count = px._c_closure_121(nnz, 1, rows, subi, subj)
-    tsubi = np.empty(count, np.int32)
-    tsubj = np.empty(count, np.int32)
-    tval = np.empty(count)
+    if ws is None:
+        tsubi, tsubj, tval = np.empty(count, np.int32), np.empty(count, np.int32), np.empty(count)
+    else:
+        tsubi, tsubj, tval = ws.tsubi[:count], ws.tsubj[:count], ws.tval[:count]
     g = rows[0]
     tsubi[0], tsubj[0], tval[0] = subi[g], subj[g], val[g]
     px._c_closure_122(1, nnz, rows, subi, subj, tsubi, tsubj, tval, val)
@@ -81,10 +95,10 @@ def scipy_csr(subi, subj, val):
     return m
 
 
-def counting_rows(px, ii, idxs):
+def counting_rows(px, ii, idxs, ws=None):
     nnz = len(ii)
     ptrb = np.zeros(NKEYS + 1, np.int64)
-    subj = np.empty(nnz, np.int64)
+    subj = np.empty(nnz, np.int64) if ws is None else ws
     px._c_closure_577(ii, nnz, ptrb)
     px._c_closure_578(ptrb, NKEYS)
     px._c_closure_579(idxs, ii, nnz, ptrb, subj)
@@ -105,9 +119,14 @@ def main():
         assert np.array_equal(merged_row_pointers(ti), ref.indptr)
         assert np.array_equal(tj, ref.indices)
         assert np.allclose(tv, ref.data, rtol=1e-12, atol=1e-12)
-        t = best(lambda: sorted_merged(px, subi, subj, val))
+        ws = Workspace(nnz)
+        assert np.array_equal(sorted_merged(px, subi, subj, val, ws)[2], tv)
         s = best(lambda: scipy_csr(subi, subj, val))
+        t = best(lambda: sorted_merged(px, subi, subj, val))
         print("%-40s %10d %12.1f %12.1f %7.2fx" % ("triplets, repeats merged", nnz, t / nnz * 1e9,
+                                                  s / nnz * 1e9, t / s))
+        t = best(lambda: sorted_merged(px, subi, subj, val, ws))
+        print("%-40s %10d %12.1f %12.1f %7.2fx" % ("  the same, work arrays reused", nnz, t / nnz * 1e9,
                                                   s / nnz * 1e9, t / s))
 
         # Compressed rows of unique pairs: the rows by counting sort, each row's
@@ -125,6 +144,10 @@ def main():
         t = best(lambda: counting_rows(px, ii, jj))
         s = best(lambda: sps.csr_matrix((vv, (ii, jj)), shape=(NKEYS, NKEYS)))
         print("%-40s %10d %12.1f %12.1f %7.2fx" % ("compressed rows, no repeats", n, t / n * 1e9,
+                                                  s / n * 1e9, t / s))
+        out = np.empty(n, np.int64)
+        t = best(lambda: counting_rows(px, ii, jj, out))
+        print("%-40s %10d %12.1f %12.1f %7.2fx" % ("  the same, output reused", n, t / n * 1e9,
                                                   s / n * 1e9, t / s))
 
 
