@@ -7,34 +7,17 @@ Results are checked equal before timing; times are ns per input entry.
 
     /usr/bin/python3 bench/triplets_to_rows.py [BUILD_DIR]
 """
-import importlib.machinery
-import importlib.util
 import os
 import sys
-import time
 
 import numpy as np
 import scipy.sparse as sps
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+from kernels import best, load  # noqa: E402  (the loader and timer of the other benchmarks)
+
 NKEYS = 100_000
-
-
-def load(path):
-    loader = importlib.machinery.ExtensionFileLoader("pendrix", path)
-    spec = importlib.util.spec_from_file_location("pendrix", path, loader=loader)
-    mod = importlib.util.module_from_spec(spec)
-    loader.exec_module(mod)
-    return mod
-
-
-def best(fn, repeat=5):
-    times = []
-    for _ in range(repeat):
-        t = time.perf_counter()
-        fn()
-        times.append(time.perf_counter() - t)
-    return min(times)
 
 
 def triplets(nnz, rng):
