@@ -184,3 +184,14 @@ def test_variable_product_dense_leaves_inst_alone(px, amajor):
 def test_variable_product_without_rows(px):
     px._c_closure_570(f64([]), None, 0, None, None, None, None, 0, 5)
     px._c_closure_570(f64([1.0]), None, 3, None, None, None, None, 1, 0)
+
+
+def test_keys_are_formed_in_64_bits(px):
+    big = 2**31 - 1
+    e = (i64([big, 2**31]), i64([0, 0, 0]), i64([]), f64([]), f64([1.0, 1.0]))
+    keys = e_major(px, f64([1.0, 1.0]), 3, i32([0, 2]), e)[0]
+    assert list(keys[:4]) == [3 * big, 3 * big + 2, 3 * 2**31, 3 * 2**31 + 2]
+    rowpos, keys, ptrb, cof, bfix = a_major(px, f64([1.0, 1.0]), 3, i32([0, 2]), e)
+    assert list(keys[:4]) == [3 * big, 3 * 2**31, 3 * big + 2, 3 * 2**31 + 2]
+    cof, inst, ptrb, subj = variable_product(px, [1.0], big, [big - 1], 1, 3)
+    assert list(inst[:3]) == [3 * (big - 1), 3 * (big - 1) + 1, 3 * (big - 1) + 2]

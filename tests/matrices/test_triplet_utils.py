@@ -144,3 +144,9 @@ def test_consecutive_blocks_read_on(px):
     pos = px._c_closure_616(data, 2, 2, first, 0, 2)
     assert pos == 4 and list(first) == [0.0, 2.0, 1.0, 3.0]
     assert px._c_closure_616(data, 2, 2, second, pos, 2) == 8 and list(second) == [4.0, 6.0, 5.0, 7.0]
+
+
+def test_diagonal_block_offsets_wrap_in_32_bits(px):
+    subi, subj, _ = outputs(2)
+    px._c_closure_610(2, 0, i32([0, 1]), 2**31 - 1, -2**31, subi, subj)
+    assert list(subi) == [2**31 - 1, -2**31] and list(subj) == [-2**31, -2**31 + 1]
