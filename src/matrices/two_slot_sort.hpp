@@ -59,6 +59,8 @@ inline void two_slot_prefix(const Array<int64_t>& slots, int32_t last_slot) {
     running_sum(slots, kTwoSlotLead, last_slot);
 }
 
+// The cursor of bucket `key` once the prefix has run.  Through a view that starts
+// at slot 1 (the transposing scatter's) the cursor of bucket q is slot q itself.
 inline int64_t& two_slot_cursor(const Array<int64_t>& slots, int64_t key) { return slots[key + 1]; }
 
 }  // namespace pendrix::matrices
