@@ -1,0 +1,138 @@
+"""Unsorted triplets with repeated pairs to compressed rows with the pairs merged,
+through the caller's whole sequence of steps (count and sum the columns, scatter by
+column, count and sum the rows, scatter by row, count the distinct pairs, merge),
+beside scipy's coo -> csr conversion with sum_duplicates(); and compressed rows by
+counting sort beside scipy's construction of the same matrix without repeats.
+Results are checked equal before timing; times are ns per input entry.
+
+    /usr/bin/python3 bench/triplets_to_rows.py [BUILD_DIR]
+"""
+import os
+import sys
+
+import numpy as np
+import scipy.sparse as sps
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+from kernels import best, load  # noqa: E402  (the loader and timer of the other benchmarks)
+
+NKEYS = 100_000
+
+
+def triplets(nnz, rng):
+    """Random entries over NKEYS rows and columns, about one in five a repeat of an earlier pair."""
+    i = rng.integers(0, NKEYS, nnz, dtype=np.int32)
+    j = rng.integers(0, NKEYS, nnz, dtype=np.int32)
+    again = rng.random(nnz) < 0.2
+    src = rng.integers(0, nnz, nnz)
+    i[again], j[again] = i[src[again]], j[src[again]]
+    return i, j, rng.standard_normal(nnz)
+
+
+class Workspace:
+    """Arrays a caller keeps from one conversion to the next (its work stacks)."""
+
+    def __init__(self, nnz):
+        self.cols, self.rows = np.empty(nnz, np.int32), np.empty(nnz, np.int32)
+        self.tsubi, self.tsubj, self.tval = np.empty(nnz, np.int32), np.empty(nnz, np.int32), np.empty(nnz)
+        self.cptrb, self.rptrb = np.zeros(NKEYS + 2, np.int64), np.zeros(NKEYS + 2, np.int64)
+
+
+def sorted_merged(px, subi, subj, val, ws=None):
+    """The sort of an unsorted list with its repeated pairs merged, as its caller runs it:
+    with fresh arrays, or with the arrays of a workspace `ws` reused."""
+    nnz = len(subi)
+    if ws is None:
+        cptrb, rptrb = np.zeros(NKEYS + 2, np.int64), np.zeros(NKEYS + 2, np.int64)
+        cols, rows = np.empty(nnz, np.int32), np.empty(nnz, np.int32)
+    else:
+        cptrb, rptrb, cols, rows = ws.cptrb, ws.rptrb, ws.cols, ws.rows
+        cptrb.fill(0)
+        rptrb.fill(0)
+    px._c_closure_115(cptrb, nnz, subj)
+    px._c_closure_116(cptrb, NKEYS)
+    px._c_closure_117(cols, cptrb, nnz, subj)
+    px._c_closure_118(nnz, rptrb, subi)
+    px._c_closure_119(NKEYS, rptrb)
+    px._c_closure_120(cols, cptrb, NKEYS, rows, rptrb, subi)
+    count = px._c_closure_121(nnz, 1, rows, subi, subj)
+    if ws is None:
+        tsubi, tsubj, tval = np.empty(count, np.int32), np.empty(count, np.int32), np.empty(count)
+    else:
+        tsubi, tsubj, tval = ws.tsubi[:count], ws.tsubj[:count], ws.tval[:count]
+    g = rows[0]
+    tsubi[0], tsubj[0], tval[0] = subi[g], subj[g], val[g]
+    px._c_closure_122(1, nnz, rows, subi, subj, tsubi, tsubj, tval, val)
+    return tsubi, tsubj, tval
+
+
+def merged_row_pointers(tsubi):
+    """The row pointers of the merged list (its rows are already in order)."""
+    return np.searchsorted(tsubi, np.arange(NKEYS + 1)).astype(np.int64)
+
+
+def scipy_csr(subi, subj, val):
+    m = sps.coo_matrix((val, (subi, subj)), shape=(NKEYS, NKEYS)).tocsr()
+    m.sum_duplicates()
+    return m
+
+
+def counting_rows(px, ii, idxs, ws=None):
+    nnz = len(ii)
+    ptrb = np.zeros(NKEYS + 1, np.int64)
+    subj = np.empty(nnz, np.int64) if ws is None else ws
+    px._c_closure_577(ii, nnz, ptrb)
+    px._c_closure_578(ptrb, NKEYS)
+    px._c_closure_579(idxs, ii, nnz, ptrb, subj)
+    px._c_closure_580(ptrb, NKEYS)
+    ptrb[0] = 0
+    return ptrb, subj
+
+
+def main():
+    build = sys.argv[1] if len(sys.argv) > 1 else os.path.join(HERE, "..", "build")
+    px = load(os.path.join(build, "pendrix.abi3.so"))
+    rng = np.random.default_rng(7)
+    print("%-40s %10s %12s %12s %8s" % ("conversion", "entries", "ns/entry", "scipy ns/e", "ratio"))
+    for nnz in (1_000_000, 4_000_000):
+        subi, subj, val = triplets(nnz, rng)
+        ti, tj, tv = sorted_merged(px, subi, subj, val)
+        ref = scipy_csr(subi, subj, val)
+        assert np.array_equal(merged_row_pointers(ti), ref.indptr)
+        assert np.array_equal(tj, ref.indices)
+        assert np.allclose(tv, ref.data, rtol=1e-12, atol=1e-12)
+        ws = Workspace(nnz)
+        assert np.array_equal(sorted_merged(px, subi, subj, val, ws)[2], tv)
+        s = best(lambda: scipy_csr(subi, subj, val))
+        t = best(lambda: sorted_merged(px, subi, subj, val))
+        print("%-40s %10d %12.1f %12.1f %7.2fx" % ("triplets, repeats merged", nnz, t / nnz * 1e9,
+                                                  s / nnz * 1e9, t / s))
+        t = best(lambda: sorted_merged(px, subi, subj, val, ws))
+        print("%-40s %10d %12.1f %12.1f %7.2fx" % ("  the same, work arrays reused", nnz, t / nnz * 1e9,
+                                                  s / nnz * 1e9, t / s))
+
+        # Compressed rows of unique pairs: the rows by counting sort, each row's
+        # columns in input order, beside scipy's build of the same matrix.
+        pairs = np.unique(subi.astype(np.int64) * NKEYS + subj)
+        order = rng.permutation(len(pairs))
+        ii, jj = (pairs // NKEYS)[order], (pairs % NKEYS)[order]
+        vv = rng.standard_normal(len(pairs))
+        ptrb, cols = counting_rows(px, ii, jj)
+        ref = sps.csr_matrix((vv, (ii, jj)), shape=(NKEYS, NKEYS))
+        assert np.array_equal(ptrb, ref.indptr)
+        for r in range(0, NKEYS, 997):
+            assert np.array_equal(np.sort(cols[ptrb[r]:ptrb[r + 1]]), np.sort(ref.indices[ptrb[r]:ptrb[r + 1]]))
+        n = len(ii)
+        t = best(lambda: counting_rows(px, ii, jj))
+        s = best(lambda: sps.csr_matrix((vv, (ii, jj)), shape=(NKEYS, NKEYS)))
+        print("%-40s %10d %12.1f %12.1f %7.2fx" % ("compressed rows, no repeats", n, t / n * 1e9,
+                                                  s / n * 1e9, t / s))
+        out = np.empty(n, np.int64)
+        t = best(lambda: counting_rows(px, ii, jj, out))
+        print("%-40s %10d %12.1f %12.1f %7.2fx" % ("  the same, output reused", n, t / n * 1e9,
+                                                  s / n * 1e9, t / s))
+
+
+if __name__ == "__main__":
+    main()
