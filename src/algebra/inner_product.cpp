@@ -51,10 +51,8 @@ PENDRIX_ENTRY(434,
                OUT(f64, rf64), OUT(i32, ri32), OUT(i64, ri64), I(hascode), I(rnidxs_base), I(sp_base),
                IN(f64, vcof), IN(i64, vsub), IN(f64, wf64), IN(i32, wi32), IN(i64, wi64)),
               (V(code_pos), V(term_pos)),
-              Result r{ri32, ri64, rf64, 0, rnidxs_base, rcof_base, rcodeptr_base, rcode_base, rcconst_base};
-              r.term_pos = term_pos; r.code_pos = code_pos;
-              fill_terms(r, hascode > 0, hassp != 0, nelem,
-                         Operand{wi32, wi64, wf64, ptr_base, nidxs_base, cof_base, codeptr_base, code_base,
-                                 cconst_base},
-                         sp_base, vsub, vcof);
-              term_pos = r.term_pos; code_pos = r.code_pos);
+              const Operand x{wi32, wi64, wf64, ptr_base, nidxs_base, cof_base, codeptr_base, code_base, cconst_base};
+              at_positions(Result{ri32, ri64, rf64, 0, rnidxs_base, rcof_base, rcodeptr_base, rcode_base,
+                                  rcconst_base},
+                           code_pos, term_pos,
+                           [&](Result& r) { fill_terms(r, hascode > 0, hassp != 0, nelem, x, sp_base, vsub, vcof); }));

@@ -34,8 +34,8 @@ void count_pattern(int32_t& rncodeatom, int32_t& rnelem, int32_t& rnnz, bool spa
 }
 
 void fill_pattern(Result& r, bool code, bool rcode, bool sparse, int32_t nelem, const Operand& x, int32_t sp_base,
-                  Array<const int64_t> msp, Array<const double> mcof, Array<int32_t> rshape,
-                  Array<const int32_t> shape, int32_t rnd) {
+                  Array<const int64_t> msp, Array<const double> mcof, Array<int32_t> rshape, Array<const int32_t> shape,
+                  int32_t rnd) {
     r.preset_pointers(rcode);
     for (int32_t k = 0; k < rnd; ++k) rshape[k] = shape[k];
     const CodeRule rule = CodeRule::product(code);

@@ -31,8 +31,8 @@ void sum_paired(const Weighted& a, const Weighted& b, Result& r, int32_t n) {
 
 // Merges A's positions (0, 1, ...) with B's keys from the cursors on; each
 // step makes one result element.
-void sum_dense_sparse(const Weighted& a, const Weighted& b, Result& r, int32_t& elem_pos, int32_t& apos,
-                      int32_t& bpos, int32_t anelem, int32_t bnelem, Array<const int64_t> bsp) {
+void sum_dense_sparse(const Weighted& a, const Weighted& b, Result& r, int32_t& elem_pos, int32_t& apos, int32_t& bpos,
+                      int32_t anelem, int32_t bnelem, Array<const int64_t> bsp) {
     while (apos < anelem || bpos < bnelem) {
         const bool take_a = apos < anelem;
         const bool take_b = bpos < bnelem;
@@ -71,8 +71,7 @@ void sum_sparse(const Weighted& a, const Weighted& b, Result& r, bool rcode, int
     }
 }
 
-int32_t union_size(int32_t acc, int32_t anelem, int32_t bnelem, Array<const int64_t> asp,
-                   Array<const int64_t> bsp) {
+int32_t union_size(int32_t acc, int32_t anelem, int32_t bnelem, Array<const int64_t> asp, Array<const int64_t> bsp) {
     int32_t i = 0, j = 0;
     while (i < anelem && j < bnelem) {
         const int64_t ka = asp[i], kb = bsp[j];
@@ -89,6 +88,15 @@ int32_t union_size(int32_t acc, int32_t anelem, int32_t bnelem, Array<const int6
 
 using namespace pendrix::algebra;
 
+// Operand A or B of a row (argument prefix a or b) with its weight, and the
+// result R.
+#define SUM_OPERAND(x, weight)                                                                            \
+    weighted_operand(Operand{wi32, wi64, wf64, x##ptr_base, x##nidxs_base, x##cof_base, x##codeptr_base, \
+                             x##code_base, x##cconst_base},                                              \
+                     weight, x##hascode, rhascode)
+#define SUM_RESULT \
+    Result { ri32, ri64, rf64, rptr_base, rnidxs_base, rcof_base, rcodeptr_base, rcode_base, rcconst_base }
+
 PENDRIX_ENTRY(489,
               (I(acconst_base), I(bcconst_base), I(acode_base), I(bcode_base), I(code_pos), I(acodeptr_base),
                I(bcodeptr_base), I(acof_base), I(bcof_base), I(term_pos), D(alpha), D(beta), I(ahascode),
@@ -96,16 +104,9 @@ PENDRIX_ENTRY(489,
                I(rcode_base), I(rcodeptr_base), I(rcof_base), OUT(f64, rf64), OUT(i32, ri32), OUT(i64, ri64),
                I(rhascode), I(n), I(rnidxs_base), I(rptr_base), IN(f64, wf64), IN(i32, wi32), IN(i64, wi64)),
               (V(code_pos), V(term_pos)),
-              Result r{ri32, ri64, rf64, rptr_base, rnidxs_base, rcof_base, rcodeptr_base, rcode_base, rcconst_base};
-              r.term_pos = term_pos; r.code_pos = code_pos;
-              sum_paired(weighted_operand(Operand{wi32, wi64, wf64, aptr_base, anidxs_base, acof_base,
-                                                  acodeptr_base, acode_base, acconst_base},
-                                          alpha, ahascode, rhascode),
-                         weighted_operand(Operand{wi32, wi64, wf64, bptr_base, bnidxs_base, bcof_base,
-                                                  bcodeptr_base, bcode_base, bcconst_base},
-                                          beta, bhascode, rhascode),
-                         r, n);
-              term_pos = r.term_pos; code_pos = r.code_pos);
+              at_positions(SUM_RESULT, code_pos, term_pos, [&](Result& r) {
+                  sum_paired(SUM_OPERAND(a, alpha), SUM_OPERAND(b, beta), r, n);
+              }));
 
 PENDRIX_ENTRY(491,
               (I(acconst_base), I(bcconst_base), I(acode_base), I(bcode_base), I(code_pos), I(acodeptr_base),
@@ -115,16 +116,10 @@ PENDRIX_ENTRY(491,
                OUT(f64, rf64), OUT(i32, ri32), OUT(i64, ri64), I(rhascode), I(rnidxs_base), I(rptr_base),
                I(bsp_base), IN(f64, wf64), IN(i32, wi32), IN(i64, wi64)),
               (V(code_pos), V(elem_pos), V(apos), V(bpos), V(term_pos)),
-              Result r{ri32, ri64, rf64, rptr_base, rnidxs_base, rcof_base, rcodeptr_base, rcode_base, rcconst_base};
-              r.term_pos = term_pos; r.code_pos = code_pos;
-              sum_dense_sparse(weighted_operand(Operand{wi32, wi64, wf64, aptr_base, anidxs_base, acof_base,
-                                                        acodeptr_base, acode_base, acconst_base},
-                                                alpha, ahascode, rhascode),
-                               weighted_operand(Operand{wi32, wi64, wf64, bptr_base, bnidxs_base, bcof_base,
-                                                        bcodeptr_base, bcode_base, bcconst_base},
-                                                beta, bhascode, rhascode),
-                               r, elem_pos, apos, bpos, anelem, bnelem, wi64.segment(bsp_base));
-              term_pos = r.term_pos; code_pos = r.code_pos);
+              at_positions(SUM_RESULT, code_pos, term_pos, [&](Result& r) {
+                  sum_dense_sparse(SUM_OPERAND(a, alpha), SUM_OPERAND(b, beta), r, elem_pos, apos, bpos, anelem,
+                                   bnelem, wi64.segment(bsp_base));
+              }));
 
 PENDRIX_ENTRY(493, (I(anelem), I(bnelem), I(acc), I(asp_base), I(bsp_base), IN(i64, wi64)),
               (V(acc)),
@@ -138,12 +133,10 @@ PENDRIX_ENTRY(495,
                I(rnidxs_base), I(rptr_base), I(rsp_base), I(asp_base), I(bsp_base), IN(f64, wf64), IN(i32, wi32),
                IN(i64, wi64)),
               (),
-              Result r{ri32, ri64, rf64, rptr_base, rnidxs_base, rcof_base, rcodeptr_base, rcode_base, rcconst_base,
-                       rsp_base};
-              sum_sparse(weighted_operand(Operand{wi32, wi64, wf64, aptr_base, anidxs_base, acof_base,
-                                                  acodeptr_base, acode_base, acconst_base},
-                                          alpha, ahascode, rhascode),
-                         weighted_operand(Operand{wi32, wi64, wf64, bptr_base, bnidxs_base, bcof_base,
-                                                  bcodeptr_base, bcode_base, bcconst_base},
-                                          beta, bhascode, rhascode),
-                         r, rhascode > 0, anelem, bnelem, wi64.segment(asp_base), wi64.segment(bsp_base)));
+              Result r = SUM_RESULT;
+              r.sp_base = rsp_base;
+              sum_sparse(SUM_OPERAND(a, alpha), SUM_OPERAND(b, beta), r, rhascode > 0, anelem, bnelem,
+                         wi64.segment(asp_base), wi64.segment(bsp_base)));
+
+#undef SUM_OPERAND
+#undef SUM_RESULT

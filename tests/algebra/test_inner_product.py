@@ -4,8 +4,8 @@ import math
 import numpy as np
 import pytest
 
-from support.algebra import all_nidx, call, dense_tensor, model_inner
-from support.arrays import f64, i64, strided
+from support.algebra import all_nidx, call, dense_tensor, int64_view, listed_positions, model_inner
+from support.arrays import f64, i64
 from support.records import OP_CONST, OP_MUL, OP_PARAM, SENT_F64, Record, Term
 from support.structure import LAYOUTS, Stacks, operand_args, rand_rec, reserve, result_args, segments, size
 
@@ -23,9 +23,7 @@ from support.structure import LAYOUTS, Stacks, operand_args, rand_rec, reserve, 
 ])
 @pytest.mark.parametrize("view", ["q", "l", "strided"])
 def test_check(px, vsub, vlimit, want, view):
-    v = i64(vsub, "l" if view == "l" else "q")
-    if view == "strided":
-        v = strided(v, 3)
+    v = int64_view(vsub, view)
     assert call(px, 432, dict(oob=0, unsorted=0, vlimit=vlimit, vsub=v)) == want
     # flags are only ever set
     assert call(px, 432, dict(oob=1, unsorted=1, vlimit=vlimit, vsub=v)) == (True, True)
@@ -58,17 +56,6 @@ def read_terms(st, q, n):
     return st.r.get(q).elems[0]
 
 
-def positions(rng, x, n_extra=2):
-    """A random strictly increasing vsub: for a sparse record also positions it does not hold."""
-    total = size(x.shape)
-    if x.sp is None:
-        pool = np.arange(total)
-    else:
-        pool = np.arange(total + n_extra)
-    k = int(rng.integers(0, len(pool) + 1))
-    return np.sort(rng.choice(pool, size=k, replace=False)).astype(np.int64)
-
-
 @pytest.mark.parametrize("layout", LAYOUTS)
 @pytest.mark.parametrize("sparse", [False, True])
 @pytest.mark.parametrize("code", [False, True])
@@ -76,7 +63,7 @@ def positions(rng, x, n_extra=2):
 def test_against_numpy(px, layout, sparse, code, seed):
     rng = np.random.default_rng(seed + 10 * sparse + 20 * code)
     x = rand_rec(rng, (3, 4), sparse=sparse, code=code)
-    vsub = positions(rng, x)
+    vsub = listed_positions(rng, x)
     vcof = rng.normal(size=len(vsub))
     if len(vcof):
         vcof[0] = 0.0

@@ -4,8 +4,8 @@ import math
 import numpy as np
 import pytest
 
-from support.algebra import all_nidx, call, dense_tensor, model_pattern, model_scalar
-from support.arrays import f64, i32, i64, strided
+from support.algebra import all_nidx, call, dense_tensor, int64_view, listed_positions, model_pattern, model_scalar
+from support.arrays import f64, i32, i64
 from support.records import OP_CONST, OP_MUL, SENT_F64, SENT_I32, Record, Term
 from support.structure import LAYOUTS, Stacks, operand_args, rand_rec, reserve, result_args, segments, size
 
@@ -25,9 +25,7 @@ from support.structure import LAYOUTS, Stacks, operand_args, rand_rec, reserve, 
 ])
 @pytest.mark.parametrize("view", ["q", "l", "strided"])
 def test_check(px, msp, limit, want, view):
-    m = i64(msp, "l" if view == "l" else "q")
-    if view == "strided":
-        m = strided(m, 2)
+    m = int64_view(msp, view)
     assert call(px, 446, dict(outofrange=0, unsorted=0, msp=m, limit=limit)) == want
     assert call(px, 446, dict(outofrange=1, unsorted=1, msp=m, limit=limit)) == (True, True)
 
@@ -60,13 +58,6 @@ def pattern_product(px, st, e, msp, mcof, rnelem=0):
     return q, (rnca, rn, rnnz)
 
 
-def pattern_of(rng, e, extra=3):
-    total = size(e.shape)
-    pool = np.arange(total if e.sp is None else total + extra)
-    k = int(rng.integers(0, len(pool) + 1))
-    return np.sort(rng.choice(pool, size=k, replace=False)).astype(np.int64)
-
-
 @pytest.mark.parametrize("layout", LAYOUTS)
 @pytest.mark.parametrize("sparse", [False, True])
 @pytest.mark.parametrize("code", [False, True])
@@ -74,7 +65,7 @@ def pattern_of(rng, e, extra=3):
 def test_pattern_against_numpy(px, layout, sparse, code, seed):
     rng = np.random.default_rng(seed + 10 * sparse + 20 * code)
     e = rand_rec(rng, (3, 4), sparse=sparse, code=code)
-    msp = pattern_of(rng, e)
+    msp = listed_positions(rng, e, extra=3)
     mcof = rng.normal(size=len(msp))
     if len(mcof):
         mcof[-1] = 0.0

@@ -17,6 +17,12 @@ def table(placed, w):
     return t
 
 
+def put_all(st, recs, w):
+    """Places the operands on the w-stack; returns their placements and their table."""
+    placed = [st.w.put(r) for r in recs[:-1]] + [st.put(recs[-1])]
+    return placed, table(placed, w)
+
+
 def operands(rng, shape, kinds):
     """kinds: per operand (sparse, code)."""
     recs = []
@@ -43,8 +49,7 @@ def counts(px, st, t, nrec, sparse):
 
 def run_dense(px, st, recs, w, order=None, hascode=None):
     """The nine-step dense form; operands scattered in `order` (index order by default)."""
-    placed = [st.w.put(r) for r in recs[:-1]] + [st.put(recs[-1])]
-    t = table(placed, w)
+    placed, t = put_all(st, recs, w)
     nrec = len(recs)
     code, rnca, _, rnnz = counts(px, st, t, nrec, False)
     if hascode is not None:
@@ -74,13 +79,20 @@ def run_dense(px, st, recs, w, order=None, hascode=None):
 
 
 def run_sparse(px, st, recs, w):
-    placed = [st.w.put(r) for r in recs[:-1]] + [st.put(recs[-1])]
-    t = table(placed, w)
+    _, t = put_all(st, recs, w)
     code, rnca, rnelem, rnnz = counts(px, st, t, len(recs), True)
     q = reserve(st.r, recs[0].shape, rnelem, rnnz, rnca, True, preset=True, write_shape=False)
     call(px, 500, t, st.arrays(), rshape_base=q.shape_base)
     assert call(px, 510, t, result_args(q), st.arrays(), hascode=code, nrec=len(recs)) is None
     return q, code
+
+
+def assert_weighted_sum(rec, recs, w, rng):
+    """rec's dense coefficient tensor is the sum of w[i] times the operands' tensors."""
+    params = rng.normal(size=4)
+    index = all_nidx(*recs)
+    want = sum(c * dense_tensor(r, index, params) for r, c in zip(recs, w))
+    np.testing.assert_allclose(dense_tensor(rec, index, params), want, atol=1e-12)
 
 
 KINDS = {
@@ -103,10 +115,7 @@ def test_dense_form_against_numpy(px, layout, kinds):
     rec = st.r.get(q)
     assert rec.shape == recs[0].shape
     assert rec == model_weighted_sum(recs, w, code, sparse=False)
-    params = rng.normal(size=4)
-    index = all_nidx(*recs)
-    want = sum(c * dense_tensor(r, index, params) for r, c in zip(recs, w))
-    np.testing.assert_allclose(dense_tensor(rec, index, params), want, atol=1e-12)
+    assert_weighted_sum(rec, recs, w, rng)
     assert st.r.untouched_outside(segments(q))
     assert st.x.untouched_outside({"i32": [(xb, q.nelem + 1)] if code else []})
     assert st.w_unchanged()
@@ -125,10 +134,7 @@ def test_sparse_form_against_numpy_and_dense_form(px, layout, kinds):
     union = np.unique(np.concatenate([np.asarray(r.sp, dtype=np.int64) for r in recs]))
     assert rec.sp == [int(k) for k in union]
     assert rec == model_weighted_sum(recs, w, code, sparse=True)
-    params = rng.normal(size=4)
-    index = all_nidx(*recs)
-    want = sum(c * dense_tensor(r, index, params) for r, c in zip(recs, w))
-    np.testing.assert_allclose(dense_tensor(rec, index, params), want, atol=1e-12)
+    assert_weighted_sum(rec, recs, w, rng)
     assert st.r.untouched_outside(segments(q))
     assert st.w_unchanged()
     # the dense form gives the same record, densified

@@ -5,7 +5,7 @@ import numpy as np
 import pytest
 
 from support.algebra import all_nidx, call, dense_tensor, model_sum_two, prefixed, rule, weighted_atoms
-from support.arrays import i32, i64
+from support.arrays import i64
 from support.records import OP_CONST, OP_MUL, SENT_F64, SENT_I32, Record, Term
 from support.structure import LAYOUTS, Stacks, rand_rec, reserve, result_args, segments
 

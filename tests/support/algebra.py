@@ -14,6 +14,8 @@ The operand-side argument names of a record come from `operand_args` (no
 prefix) or `prefixed(p, "a")` / `prefixed(p, "b")` for two operands; a
 result's from `support.structure.result_args`.
 """
+from collections import ChainMap
+
 import numpy as np
 
 from support.records import OP_CONST, OP_MUL, SENT_F64, Placed, Record, Term, tensor
@@ -81,18 +83,11 @@ ARGS = {n: s.split() for n, s in {
 def call(px, entry, /, *sources, **kw):
     """Calls _c_closure_<entry> with its arguments taken by name from `kw` and then
     from the dicts in `sources` (first match wins)."""
-    values = []
-    for name in ARGS[entry]:
-        if name in kw:
-            values.append(kw[name])
-            continue
-        for src in sources:
-            if name in src:
-                values.append(src[name])
-                break
-        else:
-            raise KeyError("_c_closure_%d needs %r" % (entry, name))
-    return getattr(px, "_c_closure_%d" % entry)(*values)
+    named = ChainMap(kw, *sources)
+    missing = [name for name in ARGS[entry] if name not in named]
+    if missing:
+        raise KeyError("_c_closure_%d needs %r" % (entry, missing))
+    return getattr(px, "_c_closure_%d" % entry)(*(named[name] for name in ARGS[entry]))
 
 
 def blank(entry, value=0):
@@ -164,6 +159,26 @@ def dense_tensor(rec: Record, index=None, params=None):
 
 
 values = dense_tensor
+
+
+def int64_view(values, view):
+    """An int64 array of format "q" ("q"), "l" ("l") or a strided "q" view ("strided")."""
+    a = np.asarray(values, dtype=np.int_ if view == "l" else np.longlong)
+    if view != "strided":
+        return a
+    big = np.full(max(len(a), 1) * 3, -7, dtype=a.dtype)
+    big[::3][:len(a)] = a
+    return big[::3][:len(a)]
+
+
+def listed_positions(rng, rec, extra=2):
+    """A random strictly increasing int64 list of positions of rec's shape (a
+    sparse constant vector or pattern); for a sparse record it may also list
+    positions the record does not hold, up to `extra` beyond the shape."""
+    total = int(np.prod(rec.shape, dtype=np.int64)) if rec.shape else 1
+    pool = np.arange(total if rec.sp is None else total + extra)
+    k = int(rng.integers(0, len(pool) + 1))
+    return np.sort(rng.choice(pool, size=k, replace=False)).astype(np.int64)
 
 
 # ---------------------------------------------------------------------------
