@@ -5,7 +5,7 @@ import numpy as np
 import pytest
 
 from support.algebra import all_nidx, call, dense_tensor, int64_view, listed_positions, model_inner
-from support.arrays import f64, i64
+from support.arrays import f64, i32, i64
 from support.records import OP_CONST, OP_MUL, OP_PARAM, SENT_F64, Record, Term
 from support.structure import LAYOUTS, Stacks, operand_args, rand_rec, reserve, result_args, segments, size
 
@@ -155,3 +155,20 @@ def test_sparse_keys_beyond_int32(px):
     q, rnnz, got = product(px, st, x, i64([big + 3]), f64([2.0]))
     assert rnnz == 1
     assert [(t.nidx, t.cof) for t in read_terms(st, q, 1)] == [(2, 4.0)]
+
+
+def test_dense_element_position_in_64_bits(px):
+    # element 2^31 + 1 of a dense record whose ptr base is -2^31: ptr entries 1 and 2
+    wi32 = i32([9, 0, 2])
+    wi64 = i64([4, 5])
+    wf64 = f64([1.5, -2.0])
+    v = i64([2 ** 31 + 1])
+    args = dict(hassp=0, nelem=0, ptr_base=-2 ** 31, sp_base=0, vsub=v, wi32=wi32, wi64=wi64, wf64=wf64)
+    assert call(px, 433, args, rnnz=1) == 3
+    ri64, rf64 = np.zeros(2, dtype=np.int64), np.zeros(2)
+    got = call(px, 434, args, {n: 0 for n in ("cconst_base", "code_base", "code_pos", "codeptr_base", "cof_base",
+                                              "term_pos", "nidxs_base", "rcconst_base", "rcode_base",
+                                              "rcodeptr_base", "rcof_base", "hascode", "rnidxs_base")},
+               vcof=f64([2.0]), ri32=None, ri64=ri64, rf64=rf64)
+    assert got == (0, 2)
+    assert ri64.tolist() == [4, 5] and rf64.tolist() == [3.0, -4.0]

@@ -351,3 +351,30 @@ def test_count_and_scatter_require_the_operand_counts(px):
     for entry in (503, 504):
         call(px, entry, {n: None for n in ("codeptr", "ptr_base", "sp_base", "ri32", "wi32", "wi64", "xi32")},
              hascode=1, opnum=1, ncodeatom=i32([3, 0]), nelem=i32([3, 0]), rptr_base=0, xcode_base=0)
+
+
+def test_result_element_positions_in_64_bits(px):
+    # key 2^31 + 1 with bases of -2^31: the bucket slots base + key (+1) exist only
+    # when the sums are formed in 64 bits
+    key, base = 2 ** 31 + 1, -2 ** 31
+    wi32 = i32([0, 2, 0, 1, 1, 2])  # ptr of the operand at 0, codeptr at 2, code (op_const) at 5
+    wi64 = i64([key, 7, 8])       # sp at 0, nidxs at 1
+    wf64 = f64([2.0, 3.0, 5.0])   # cof at 0, cconst at 2
+    t = dict(ncodeatom=i32([1]), nelem=i32([1]), ptr_base=i32([0]), sp_base=i32([0]), nidxs_base=i32([1]),
+             cof_base=i32([0]), codeptr=i32([2]), code=i32([5]), cconst=i32([2]), w=f64([4.0]))
+    ri32 = np.zeros(11, dtype=np.int32)  # buckets at 1 and 2, codeptr at 3, code at 6
+    xi32 = np.zeros(4, dtype=np.int32)
+    common = dict(hascode=1, opnum=0, rptr_base=base, xcode_base=base, wi32=wi32, wi64=wi64, wf64=wf64,
+                  ri32=ri32, xi32=xi32)
+    call(px, 503, t, common)
+    assert ri32.tolist() == [0, 0, 2] + [0] * 8 and xi32.tolist() == [0, 0, 5, 0]
+    ri32[1], xi32[1] = 0, 0        # element starts (the prefix step over this slot)
+    ri64 = np.zeros(2, dtype=np.int64)
+    rf64 = np.full(8, SENT_F64)
+    call(px, 507, t, common, rcconst_base=0, rcode_base=6, rcodeptr_base=3, rcof_base=6, rf64=rf64, ri64=ri64,
+         rnidxs_base=0, ri32=ri32)
+    assert ri64.tolist() == [7, 8]
+    assert rf64[6:8].tolist() == [8.0, 12.0]
+    assert ri32[1] == 2 and xi32[1] == 5   # the element's cursors end past its terms and atoms
+    assert ri32[4:6].tolist() == [3, 5]    # codeptr[1], codeptr[2]
+    assert ri32[6:11].tolist() == [2, 2, 5, 2, 5] and rf64[:4].tolist() == [5.0, 4.0, SENT_F64, 4.0]
