@@ -124,9 +124,9 @@ def test_dense_form_against_numpy(px, layout, kinds):
 @pytest.mark.parametrize("layout", LAYOUTS)
 @pytest.mark.parametrize("kinds", [k for k in KINDS if all(s for s, _ in KINDS[k])] + ["all-sparse"])
 def test_sparse_form_against_numpy_and_dense_form(px, layout, kinds):
-    spec = KINDS.get(kinds, [(True, False), (True, True), (True, False)])
-    rng = np.random.default_rng(7 + len(spec))
-    recs = operands(rng, (4, 3), spec)
+    kinds_list = KINDS.get(kinds, [(True, False), (True, True), (True, False)])
+    rng = np.random.default_rng(7 + len(kinds_list))
+    recs = operands(rng, (4, 3), kinds_list)
     w = list(rng.normal(size=len(recs)))
     st = Stacks(layout)
     q, code = run_sparse(px, st, recs, w)
