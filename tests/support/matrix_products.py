@@ -1,0 +1,282 @@
+"""Helpers for the tests of the products of records and variables with constant matrices.
+
+`call` runs an entry point from named values (positional order in ARGS; stack
+arrays default to a `Bench`'s w-, x- and r-stacks).  `Matrix` is a constant
+matrix as row-major triplets with its dense form.  The models are plain
+Python from the definitions of the products: `product` lists the elements of
+a matrix product of two operands given as {(row, column): payload} maps, in
+row-major order, each with its pairs in ascending shared index; `expand`
+turns such a list into the record a fill writes (terms of the record's
+elements scaled by matrix values, code followed by the scale suffix whose
+op_mul operand is left unwritten).
+"""
+from dataclasses import dataclass, replace
+
+import numpy as np
+
+from support.records import OP_CONST, OP_MUL, SENT_F64, Record, Stack, Term, tensor
+
+ARGS = {
+    437: "mcols mnnz msubj xi32 xptr_base xperm_base",
+    438: "codeptr_base ecols hassp ndiag mnnz msubi msubj ncodeatom nelem ptr_base rncodeatom rnelem rnnz sp_base wi32 wi64 xi32 xperm_base",
+    439: "cconst_base code_base code_pos codeptr_base cof_base ecols elem_pos hassp ndiag mnnz msubi msubj mval ncodeatom nelem nidxs_base term_pos ptr_base rcconst_base rcode_base rcodeptr_base rcof_base rf64 ri32 ri64 rnidxs_base rptr_base rsp_base sp_base wf64 wi32 wi64 xi32 xperm_base",
+    441: "codeptr_base ecols mpos msubi msubj ncodeatom ptr_base rncodeatom rnelem rnnz wi32",
+    442: "cconst_base code_base codeptr_base cof_base ecols ndiag msubi msubj mval ncodeatom nidxs_base ptr_base rcconst_base rcode_base rcodeptr_base rcof_base rf64 ri32 ri64 rncodeatom rnidxs_base rptr_base rshape_base rsp_base wf64 wi32 wi64",
+    443: "codeptr_base ecols msubi msubj ncodeatom nelem ptr_base rncodeatom rnelem rnnz sp_base wi32 wi64 xptr_base xperm_base xi32",
+    444: "cconst_base code_base code_pos codeptr_base cof_base ecols elem_pos epos mpos msubi msubj mval ncodeatom nelem nidxs_base term_pos ptr_base rcconst_base rcode_base rcodeptr_base rcof_base rf64 ri32 ri64 rnidxs_base rptr_base rsp_base sp_base wf64 wi32 wi64 xperm_base xi32",
+    451: "cconst_base code_base code_pos codeptr_base cof_base mcols mnnz msubi msubj mval ncodeatom nidxs_base nnz term_pos rcconst_base rcode_base rcodeptr_base rcof_base rf64 ri32 ri64 rnidxs_base rptr_base rsp_base wf64 wi32 wi64",
+    453: "nclear xclear_base xptr_base mcols mnnz xperm_base msubj xi32",
+    454: "codeptr_base ecols mnnz xperm_base msubi msubj mval ncodeatom nelem ptr_base rncodeatom rnelem rnnz sp_base wi32 wi64 xi32",
+    455: "cconst_base code_base code_pos codeptr_base cof_base ecols elem_pos epos mcols mnnz xperm_base msubi msubj mval ncodeatom nelem nidxs_base term_pos ptr_base rcconst_base rcode_base rcodeptr_base rcof_base rf64 ri32 ri64 rnidxs_base rptr_base rsp_base sp_base wf64 wi32 wi64 xi32",
+    456: "codeptr_base erows ecols xptr_base mcols xperm_base msubi ncodeatom ptr_base rncodeatom rnnz wi32 xi32",
+    457: "cconst_base code_base code_pos codeptr_base cof_base erows ecols xptr_base mcols xperm_base msubi mval nidxs_base term_pos ptr_base rcconst_base rcode_base rcodeptr_base rcof_base elem_pos rf64 ri32 ri64 hascode rnidxs_base rptr_base rsp_base wf64 wi32 wi64 xi32",
+    458: "nclear xi32 xclear_base",
+    459: "cconst_base code_base code_pos codeptr_base cof_base erows ecols elem_pos mcols mval ncodeatom nelem nidxs_base term_pos ptr_base rcconst_base rcode_base rcodeptr_base rcof_base rf64 ri32 ri64 rnidxs_base rptr_base sp_base wf64 wi32 wi64 xi32 xptr_base",
+    460: "cconst_base code_base code_pos codeptr_base cof_base erows ecols elem_pos mcols mval ncodeatom nidxs_base term_pos ptr_base rcconst_base rcode_base rcodeptr_base rcof_base rf64 ri32 ri64 rnidxs_base rptr_base wf64 wi32 wi64",
+    463: "ecols xperm_base xptr_base nelem sp_base wi64 xi32",
+    464: "codeptr_base ecols xperm_base xptr_base mrows msparse mnnz msubi msubj ncodeatom nnz ptr_base rncodeatom rnelem rnnz sp_base wi32 wi64 xi32",
+    465: "codeptr_base ecols mrows msparse mnnz msubi msubj ncodeatom nnz ptr_base rncodeatom rnelem rnnz wi32",
+    466: "cconst_base code_base codeptr_base cof_base ecols xperm_base xptr_base mnnz msubi msubj mval nidxs_base ptr_base rcconst_base rcode_base rcodeptr_base rcof_base rf64 ri32 ri64 rncodeatom rnidxs_base rptr_base rsp_base sp_base wf64 wi32 wi64 xi32",
+    467: "cconst_base code_base code_pos codeptr_base cof_base ecols elem_pos xperm_base xptr_base mrows mcols mval nidxs_base term_pos ptr_base rcconst_base rcode_base rcodeptr_base rcof_base rf64 ri32 ri64 rncodeatom rnidxs_base rptr_base sp_base wf64 wi32 wi64 xi32",
+    468: "cconst_base code_base code_pos codeptr_base cof_base ecols elem_pos mend mpos msubi msubj mval nidxs_base term_pos ptr_base rcconst_base rcode_base rcodeptr_base rcof_base rf64 ri32 ri64 rncodeatom rnidxs_base rptr_base rsp_base wf64 wi32 wi64",
+    470: "nelem sp_base wi64 nrowruns nd ecols",
+    471: "mcof mcols nidxs_base nelem rcof_base rf64 ri32 ri64 rnidxs_base rptr_base rsp_base sp_base wi64 ecols",
+    472: "mcols mcols2 wptr_base msubj mnnz wperm_base wi32",
+    473: "msubj ncolruns mnnz wperm_base wi32",
+    474: "elem_pos term_pos mcof mcols msubi msubj nidxs_base mnnz wperm_base rcof_base rf64 ri32 ri64 rnidxs_base rptr_base rsp_base wi32 wi64 erows ecols",
+    475: "wrowptr_base wi32 erows",
+    476: "nd nelem wrowptr_base sp_base wi32 wi64 erows xshape wrow_base wcol_base",
+    477: "mcols wptr_base msubi rnelem rnnz wperm_base wrowptr_base wi32 erows wcol_base",
+    478: "mcof mcols wptr_base msubi nidxs_base wperm_base wrowptr_base rcof_base rf64 ri32 ri64 rnidxs_base rptr_base rsp_base wi32 wi64 erows wcol_base",
+    479: "mrows xmptr_base msubi msubj nd nelem xperm_base xptr_base rnelem rnnz xsp_base ecols xi32 xi64 xrow_base xcol_base",
+    480: "mnnz msubi rnelem rnnz ecols",
+    481: "mcof mrows xmptr_base msubj xsubj_base xperm_base xptr_base rcof_base rf64 ri32 ri64 rnidxs_base rptr_base rsp_base ecols xi32 xi64 xrow_base",
+    482: "mcof mnnz msubi msubj xsubj_base rcof_base rf64 ri32 ri64 rnidxs_base rptr_base rsp_base ecols xi64",
+}
+ARGS = {n: s.split() for n, s in ARGS.items()}
+STACK_ARRAYS = {f"{s}{k}" for s in "wxr" for k in ("i32", "i64", "f64")}
+
+# Stack layouts the products are checked on: plain, strided, int64 of format "l".
+LAYOUTS = [dict(step=1, fmt="q"), dict(step=2, fmt="q"), dict(step=1, fmt="l"), dict(step=3, fmt="l")]
+
+
+class Bench:
+    """The three work stacks of one test: w (operands), x (scratch, second operands), r (results)."""
+
+    def __init__(self, size=4096, step=1, fmt="q"):
+        self.step = step
+        self.w = Stack(size, step, fmt)
+        self.x = Stack(size, step, fmt)
+        self.r = Stack(size, step, fmt)
+
+    def array(self, name):
+        stack = {"w": self.w, "x": self.x, "r": self.r}[name[0]]
+        return {"i32": stack.i32, "i64": stack.i64, "f64": stack.f64}[name[1:]]
+
+    def snapshot(self, stacks="wxr"):
+        return [a.copy() for k in stacks for a in (getattr(self, k)._i32, getattr(self, k)._i64, getattr(self, k)._f64)]
+
+    def unchanged(self, snap, stacks="wxr"):
+        return all(np.array_equal(a, b) for a, b in zip(snap, self.snapshot(stacks)))
+
+
+def call(px, n, bench, *dicts, **values):
+    """Run _c_closure_<n> with the named values (later dicts and keywords win)."""
+    named = {}
+    for d in dicts:
+        named.update(d)
+    named.update(values)
+    args = []
+    for name in ARGS[n]:
+        if name in named:
+            args.append(named[name])
+        elif name in STACK_ARRAYS and bench is not None:
+            args.append(bench.array(name))
+        else:
+            raise KeyError(f"_c_closure_{n}: no value for {name}")
+    return getattr(px, f"_c_closure_{n}")(*args)
+
+
+def operand(p):
+    """The operand scalars of a placed record, by their argument names."""
+    return dict(ptr_base=p.ptr_base, sp_base=p.sp_base, nidxs_base=p.nidxs_base, cof_base=p.cof_base,
+                codeptr_base=p.codeptr_base, code_base=p.code_base, cconst_base=p.cconst_base, nelem=p.nelem,
+                nnz=p.nnz, ncodeatom=p.ncodeatom, hassp=p.hassp)
+
+
+def result(p):
+    """The result bases of a reserved record, by their argument names."""
+    return dict(rshape_base=p.shape_base, rptr_base=p.ptr_base, rsp_base=p.sp_base, rnidxs_base=p.nidxs_base,
+                rcof_base=p.cof_base, rcodeptr_base=p.codeptr_base, rcode_base=p.code_base,
+                rcconst_base=p.cconst_base)
+
+
+def reserve(stack, nelem, nnz, ncodeatom=0, sparse=True, preset=True):
+    """Reserve a result's segments (no shape); preset ptr[0] (and codeptr[0]) to 0 as a caller does."""
+    p = stack.reserve(nd=0, nelem=nelem, nnz=nnz, ncodeatom=ncodeatom, hassp=int(sparse))
+    if preset:
+        stack.i32[p.ptr_base] = 0
+        if ncodeatom:
+            stack.i32[p.codeptr_base] = 0
+    return p
+
+
+def read(stack, p, shape):
+    """The result record read back, with its shape (the caller's to write)."""
+    return replace(stack.get(p), shape=tuple(shape))
+
+
+def written(p, shape_slots=0):
+    """Segments of a reserved result for Stack.untouched_outside (the shape slots, when the fill writes them)."""
+    out = {"i32": [(p.ptr_base, p.nelem + 1)], "i64": [(p.nidxs_base, p.nnz)], "f64": [(p.cof_base, p.nnz)]}
+    if shape_slots:
+        out["i32"].append((p.shape_base, shape_slots))
+    if p.hassp:
+        out["i64"].append((p.sp_base, p.nelem))
+    if p.ncodeatom:
+        out["i32"] += [(p.codeptr_base, p.nnz + 1), (p.code_base, p.ncodeatom)]
+        out["f64"].append((p.cconst_base, p.ncodeatom))
+    return out
+
+
+@dataclass
+class Matrix:
+    """A constant matrix: its triplets (row-major, strictly increasing) and its extents."""
+    rows: int
+    cols: int
+    subi: list
+    subj: list
+    val: list
+
+    @property
+    def nnz(self):
+        return len(self.subi)
+
+    def entries(self):
+        """{(row, column): (value, entry number)}."""
+        return {(i, j): (v, k) for k, (i, j, v) in enumerate(zip(self.subi, self.subj, self.val))}
+
+    def dense(self):
+        out = np.zeros((self.rows, self.cols))
+        for i, j, v in zip(self.subi, self.subj, self.val):
+            out[i, j] = v
+        return out
+
+    def arrays(self, step=1):
+        """msubi, msubj and the values as arrays (strided views when step > 1)."""
+        def view(values, dtype):
+            full = np.zeros(max(len(values), 1) * step, dtype=dtype)
+            a = full[::step][:len(values)]
+            a[:] = values
+            return a
+        return view(self.subi, np.int32), view(self.subj, np.int32), view(self.val, np.float64)
+
+    def args(self, step=1, values="mval"):
+        subi, subj, val = self.arrays(step)
+        return {"msubi": subi, "msubj": subj, values: val, "mnnz": self.nnz}
+
+    def dense_values(self, step=1):
+        """The row-major dense values, every entry stored (zeros included)."""
+        d = self.dense().ravel()
+        full = np.zeros(max(len(d), 1) * step)
+        a = full[::step][:len(d)]
+        a[:] = d
+        return a
+
+
+def random_matrix(rng, rows, cols, density=0.5):
+    """Integer values from -3 to 3 (zeros included), so products compare exactly."""
+    keep = np.flatnonzero(rng.random(rows * cols) < density)
+    subi = [int(k // cols) for k in keep]
+    subj = [int(k % cols) for k in keep]
+    return Matrix(rows, cols, subi, subj, [float(v) for v in rng.integers(-3, 4, size=len(keep))])
+
+
+def full_matrix(m: Matrix):
+    """The same matrix with every entry stored: the dense form as triplets."""
+    d = m.dense()
+    return Matrix(m.rows, m.cols, [i for i in range(m.rows) for _ in range(m.cols)],
+                  [j for _ in range(m.rows) for j in range(m.cols)], [float(v) for v in d.ravel()])
+
+
+def record_positions(rec: Record, cols):
+    """{(row, column): element number} of a record seen as a matrix with `cols` columns."""
+    return {divmod(rec.linear(e), cols): e for e in range(rec.nelem)}
+
+
+def matrix_positions(m: Matrix, dense=False):
+    """{(row, column): value}: the stored entries, or every entry when dense."""
+    if dense:
+        d = m.dense()
+        return {(i, j): float(d[i, j]) for i in range(m.rows) for j in range(m.cols)}
+    return {(i, j): v for i, j, v in zip(m.subi, m.subj, m.val)}
+
+
+def product(left, right, nrows, ncols, grid):
+    """Elements of left*right as [((i, j), [(left payload, right payload), ...]), ...] in row-major order.
+
+    The pairs of (i, j) are the shared indexes g stored in both, ascending.  `grid` says which (i, j)
+    become elements: "matched" (at least one pair), "all", "left_rows" (rows where left stores
+    anything) or "right_cols" (columns where right stores anything).
+    """
+    lrows, rcols = {}, {}
+    for (i, g), a in left.items():
+        lrows.setdefault(i, {})[g] = a
+    for (g, j), b in right.items():
+        rcols.setdefault(j, {})[g] = b
+    out = []
+    # Only rows where left stores something can match (and keeps huge row counts cheap).
+    rows = range(nrows) if grid in ("all", "right_cols") else sorted(i for i in lrows if 0 <= i < nrows)
+    for i in rows:
+        for j in range(ncols):
+            li, rj = lrows.get(i, {}), rcols.get(j, {})
+            pairs = [(li[g], rj[g]) for g in sorted(set(li) & set(rj))]
+            keep = {"matched": bool(pairs), "all": True, "left_rows": i in lrows, "right_cols": j in rcols}[grid]
+            if keep:
+                out.append(((i, j), pairs))
+    return out
+
+
+def expand(rec: Record, elems, shape, code, sparse=True, position=None):
+    """The record a fill writes for elems [(key, [(element, value), ...]), ...].
+
+    `position(key)` gives an element's linear index (default row-major in `shape`).
+    """
+    if position is None:
+        position = lambda key: key[0] * shape[1] + key[1]
+    out, sp = [], []
+    for key, pairs in elems:
+        terms = []
+        for el, v in pairs:
+            for t in rec.elems[el]:
+                prog = list(t.code or []) + [(OP_CONST, v), (OP_MUL, SENT_F64)] if code else None
+                terms.append(Term(t.nidx, t.cof * v, prog))
+        out.append(terms)
+        sp.append(position(key))
+    return Record(tuple(shape), out, sp if sparse else None)
+
+
+def sizes(rec: Record):
+    """(ncodeatom, nelem, nnz) of a record (what a count pass returns)."""
+    return rec.ncodeatom, rec.nelem, rec.nnz
+
+
+def leaf(rng, shape, sparse, density=0.6, nvars=50):
+    """A variable leaf record: one term (native index, 1.0) per element."""
+    size = int(np.prod(shape))
+    sp = [int(k) for k in np.flatnonzero(rng.random(size) < density)] if sparse else None
+    n = len(sp) if sparse else size
+    return Record(tuple(shape), [[Term(int(v), 1.0)] for v in rng.integers(1, nvars, size=n)], sp)
+
+
+def variables(*recs):
+    return sorted({t.nidx for r in recs for e in r.elems for t in e})
+
+
+# Parameter values for the programs of random records (integers, so sums compare exactly).
+PARAMS = [2.0, -1.0, 3.0, 1.0]
+
+
+def coefficients(rec: Record, index, shape):
+    """The dense coefficient tensor of rec with the given shape (values of code terms included)."""
+    return tensor(replace(rec, shape=tuple(shape)), index, PARAMS)
