@@ -2,57 +2,14 @@
 import numpy as np
 import pytest
 
-from support.matrix_products import (LAYOUTS, Bench, Matrix, call, coefficients, expand, full_matrix,
-                                     matrix_positions, operand, product, random_matrix, read, record_positions,
-                                     reserve, result, sizes, variables, written)
+from support.matrix_products import (LAYOUTS, Bench, Matrix, call, coefficients, column_sort, expand, full_matrix,
+                                     matrix_args, matrix_positions, matrix_times_record as run, operand, product,
+                                     random_matrix, read, record_positions, reserve, result, sizes, variables,
+                                     written)
 from support.records import Record, Term, random_record
 
 COMBOS = [("sparse", "sparse"), ("dense", "sparse"), ("sparse", "dense")]
 GRID = {("sparse", "sparse"): "matched", ("dense", "sparse"): "all", ("sparse", "dense"): "left_rows"}
-
-
-def column_sort(px, bench, pe, nelem, ecols):
-    xperm, xptr = bench.x.alloc("i32", nelem), bench.x.alloc("i32", ecols + 1)
-    assert call(px, 463, bench, ecols=ecols, xperm_base=xperm, xptr_base=xptr, nelem=nelem,
-                sp_base=pe.sp_base) is None
-    return dict(xperm_base=xperm, xptr_base=xptr)
-
-
-def matrix_args(bench, m, msparse):
-    if msparse:
-        return dict(m.args(bench.step), mrows=m.rows, mcols=m.cols, msparse=1)
-    return dict(msubi=None, msubj=None, mnnz=0, mval=m.dense_values(bench.step), mrows=m.rows, mcols=m.cols,
-                msparse=0)
-
-
-def count(px, bench, e, pe, ecols, margs):
-    """Column sort (sparse E) and count pass from totals 0."""
-    ops = dict(operand(pe), ecols=ecols, rncodeatom=0, rnelem=0, rnnz=0)
-    if e.hassp:
-        ops.update(column_sort(px, bench, pe, e.nelem, ecols))
-        return ops, call(px, 464, bench, ops, margs)
-    return ops, call(px, 465, bench, ops, margs)
-
-
-def fill(px, bench, e, ops, margs, res, counts):
-    natoms = counts[0]
-    pos = dict(code_pos=0, elem_pos=0, term_pos=0)
-    if e.hassp and margs["msparse"]:
-        return call(px, 466, bench, ops, margs, result(res), rncodeatom=natoms)
-    if e.hassp:
-        return call(px, 467, bench, ops, margs, result(res), pos, rncodeatom=natoms)
-    return call(px, 468, bench, ops, margs, result(res), pos, rncodeatom=natoms, mpos=0, mend=margs["mnnz"])
-
-
-def run(px, bench, m, e, ecols, msparse):
-    pe = bench.w.put(e)
-    bench.w_snap = bench.snapshot("w")
-    margs = matrix_args(bench, m, msparse)
-    ops, counts = count(px, bench, e, pe, ecols, margs)
-    natoms, nelem, nnz = counts
-    res = reserve(bench.r, nelem, nnz, natoms, sparse=msparse)
-    out = fill(px, bench, e, ops, margs, res, counts)
-    return counts, res, out, read(bench.r, res, (m.rows, ecols))
 
 
 def model(m, e, ecols, mform, eform):

@@ -280,3 +280,54 @@ PARAMS = [2.0, -1.0, 3.0, 1.0]
 def coefficients(rec: Record, index, shape):
     """The dense coefficient tensor of rec with the given shape (values of code terms included)."""
     return tensor(replace(rec, shape=tuple(shape)), index, PARAMS)
+
+
+# ---------------------------------------------------------------------------
+# Whole operations, for the tests that compare one product with another
+# ---------------------------------------------------------------------------
+
+def column_sort(px, bench, pe, nelem, ecols):
+    """Column order of a sparse E on the x-stack (_c_closure_463): its bases."""
+    xperm, xptr = bench.x.alloc("i32", nelem), bench.x.alloc("i32", ecols + 1)
+    assert call(px, 463, bench, ecols=ecols, xperm_base=xperm, xptr_base=xptr, nelem=nelem,
+                sp_base=pe.sp_base) is None
+    return dict(xperm_base=xperm, xptr_base=xptr)
+
+
+def matrix_args(bench, m, msparse):
+    """M as triplets (msparse) or as dense row-major values."""
+    if msparse:
+        return dict(m.args(bench.step), mrows=m.rows, mcols=m.cols, msparse=1)
+    return dict(msubi=None, msubj=None, mnnz=0, mval=m.dense_values(bench.step), mrows=m.rows, mcols=m.cols,
+                msparse=0)
+
+
+def _count_mE(px, bench, e, pe, ecols, margs):
+    """Column sort (sparse E) and count pass from totals 0."""
+    ops = dict(operand(pe), ecols=ecols, rncodeatom=0, rnelem=0, rnnz=0)
+    if e.hassp:
+        ops.update(column_sort(px, bench, pe, e.nelem, ecols))
+        return ops, call(px, 464, bench, ops, margs)
+    return ops, call(px, 465, bench, ops, margs)
+
+
+def _fill_mE(px, bench, e, ops, margs, res, counts):
+    natoms = counts[0]
+    pos = dict(code_pos=0, elem_pos=0, term_pos=0)
+    if e.hassp and margs["msparse"]:
+        return call(px, 466, bench, ops, margs, result(res), rncodeatom=natoms)
+    if e.hassp:
+        return call(px, 467, bench, ops, margs, result(res), pos, rncodeatom=natoms)
+    return call(px, 468, bench, ops, margs, result(res), pos, rncodeatom=natoms, mpos=0, mend=margs["mnnz"])
+
+
+def matrix_times_record(px, bench, m, e, ecols, msparse):
+    """M*E through its column sort (sparse E), count pass and fill: (counts, result, fill output, record)."""
+    pe = bench.w.put(e)
+    bench.w_snap = bench.snapshot("w")
+    margs = matrix_args(bench, m, msparse)
+    ops, counts = _count_mE(px, bench, e, pe, ecols, margs)
+    natoms, nelem, nnz = counts
+    res = reserve(bench.r, nelem, nnz, natoms, sparse=msparse)
+    out = _fill_mE(px, bench, e, ops, margs, res, counts)
+    return counts, res, out, read(bench.r, res, (m.rows, ecols))
