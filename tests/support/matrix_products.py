@@ -331,3 +331,39 @@ def matrix_times_record(px, bench, m, e, ecols, msparse):
     res = reserve(bench.r, nelem, nnz, natoms, sparse=msparse)
     out = _fill_mE(px, bench, e, ops, margs, res, counts)
     return counts, res, out, read(bench.r, res, (m.rows, ecols))
+
+
+def variable_times_matrix(px, bench, xrec, m, erows, ecols, mform):
+    """X*M of a variable leaf on the w-stack and a dense or triplet M: (counts, result, record).
+
+    A one-dimensional X is passed with erows = 1 and ecols its length.
+    """
+    px_ = bench.w.put(xrec)
+    nd = len(xrec.shape)
+    xa = dict(nelem=xrec.nelem, sp_base=px_.sp_base, nidxs_base=px_.nidxs_base, nd=nd, erows=erows, ecols=ecols,
+              mcols=m.cols)
+    if xrec.sp is not None and mform == "dense":
+        nrowruns = call(px, 470, bench, xa, nrowruns=0)
+        counts = (nrowruns * m.cols, xrec.nelem * m.cols)
+        res = reserve(bench.r, *counts, preset=False)
+        assert call(px, 471, bench, xa, result(res), mcof=m.dense_values(bench.step)) is None
+        return counts, res, read(bench.r, res, (erows, m.cols))
+    margs = m.args(bench.step, values="mcof")
+    order = dict(wptr_base=bench.w.alloc("i32", m.cols + 1), wperm_base=bench.w.alloc("i32", m.nnz))
+    assert call(px, 472, bench, margs, order, mcols=m.cols, mcols2=m.cols) is None
+    if xrec.sp is None:
+        ncolruns = call(px, 473, bench, margs, order, ncolruns=0)
+        counts = (erows * ncolruns, erows * m.nnz)
+        res = reserve(bench.r, *counts)
+        out = call(px, 474, bench, xa, margs, order, result(res), elem_pos=0, term_pos=0)
+        assert out == counts
+        return counts, res, read(bench.r, res, (erows, m.cols))
+    rows = dict(wrowptr_base=bench.w.alloc("i32", erows + 1), wrow_base=bench.w.alloc("i32", xrec.nelem),
+                wcol_base=bench.w.alloc("i32", xrec.nelem))
+    assert call(px, 475, bench, rows, erows=erows) is None
+    xshape = np.array(xrec.shape, dtype=np.int32)
+    assert call(px, 476, bench, xa, rows, xshape=xshape) is None
+    counts = call(px, 477, bench, xa, margs, order, rows, rnelem=0, rnnz=0)
+    res = reserve(bench.r, *counts, preset=False)
+    assert call(px, 478, bench, xa, margs, order, rows, result(res)) is None
+    return counts, res, read(bench.r, res, (erows, m.cols))
