@@ -367,3 +367,40 @@ def variable_times_matrix(px, bench, xrec, m, erows, ecols, mform):
     res = reserve(bench.r, *counts, preset=False)
     assert call(px, 478, bench, xa, margs, order, rows, result(res)) is None
     return counts, res, read(bench.r, res, (erows, m.cols))
+
+
+def record_times_matrix(px, bench, e, m, erows, ecols, mform, epos_splits=()):
+    """E*M of a record on the w-stack and a triplet (sparse E or dense E) or dense M: (counts, result, out, record).
+
+    counts are (rncodeatom, rnelem, rnnz) as reserved; a sparse E with a sparse M may be filled in pieces that
+    end at the element numbers in `epos_splits` (row-run boundaries).
+    """
+    pe = bench.w.put(e)
+    ops = dict(operand(pe), erows=erows, ecols=ecols, mcols=m.cols)
+    code = e.ncodeatom > 0
+    pos = dict(code_pos=0, elem_pos=0, term_pos=0)
+    if mform == "dense":
+        xptr = bench.x.alloc("i32", erows + 1)
+        assert call(px, 458, bench, nclear=erows, xclear_base=xptr) is None
+        counts = (m.cols * (e.ncodeatom + 2 * e.nnz) if code else 0, erows * m.cols, m.cols * e.nnz)
+        res = reserve(bench.r, counts[1], counts[2], counts[0], sparse=False)
+        out = call(px, 459, bench, ops, pos, result(res), mval=m.dense_values(bench.step), xptr_base=xptr)
+        return counts, res, out, read(bench.r, res, (erows, m.cols))
+    margs = m.args(bench.step)
+    order = dict(xptr_base=bench.x.alloc("i32", m.cols + 1), xperm_base=bench.x.alloc("i32", m.nnz))
+    assert call(px, 453, bench, margs, order, nclear=-1, xclear_base=0, mcols=m.cols) is None
+    if e.sp is None:
+        natoms, nnz = call(px, 456, bench, ops, margs, order, rncodeatom=0, rnnz=0)
+        counts = (natoms, erows * m.cols, nnz)
+        res = reserve(bench.r, counts[1], nnz, natoms)
+        out = call(px, 457, bench, ops, margs, order, pos, result(res), hascode=int(code))
+        return counts, res, out, read(bench.r, res, (erows, m.cols))
+    counts = call(px, 454, bench, ops, margs, order, rncodeatom=0, rnelem=0, rnnz=0)
+    res = reserve(bench.r, counts[1], counts[2], counts[0])
+    epos = 0
+    for end in list(epos_splits) + [e.nelem]:
+        out = call(px, 455, bench, ops, margs, order, pos, result(res), epos=epos, nelem=end)
+        pos = dict(code_pos=out[0], elem_pos=out[1], term_pos=out[3])
+        epos = out[2]
+        assert epos == max(end, 0) or epos >= end
+    return counts, res, out, read(bench.r, res, (erows, m.cols))
