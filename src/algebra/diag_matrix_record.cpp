@@ -81,9 +81,9 @@ using namespace pendrix::algebra;
 
 #define E_OPERAND Operand{wi32, wi64, wf64, ptr_base, nidxs_base, cof_base, codeptr_base, code_base, cconst_base}
 #define E_SIZES Operand{wi32, {}, {}, ptr_base, 0, 0, codeptr_base}
-#define R_RECORD(term, code)                                                                                   \
-    Result{ri32,         ri64,       rf64,         rptr_base, rnidxs_base, rcof_base, rcodeptr_base, rcode_base, \
-           rcconst_base, rsp_base, term, code}
+#define R_RECORD(term, code)                                                                             \
+    Result{ri32, ri64, rf64, rptr_base, rnidxs_base, rcof_base, rcodeptr_base, rcode_base, rcconst_base, \
+           rsp_base, term, code}
 
 PENDRIX_ENTRY(441, (I(codeptr_base), I(ecols), I(mpos), IN(i32, msubi), IN(i32, msubj), I(ncodeatom), I(ptr_base),
                I(rncodeatom), I(rnelem), I(rnnz), IN(i32, wi32)),
@@ -111,10 +111,8 @@ PENDRIX_ENTRY(443, (I(codeptr_base), I(ecols), IN(i32, msubi), IN(i32, msubj), I
                I(rncodeatom), I(rnelem), I(rnnz), I(sp_base), IN(i32, wi32), IN(i64, wi64), I(xptr_base), I(xperm_base),
                OUTR(i32, xi32)),
               (V(rncodeatom), V(rnelem), V(rnnz)),
-              count_sparse(E_SIZES, Triplets{msubi, msubj, {}},
-                           SparseColumns{{structure::read_only(xi32), xptr_base, xperm_base}, {wi64, sp_base}, nelem, ecols},
-                           xi32,
-                           ncodeatom > 0, rncodeatom, rnelem, rnnz));
+              const SparseColumns e{{structure::read_only(xi32), xptr_base, xperm_base}, {wi64, sp_base}, nelem, ecols};
+              count_sparse(E_SIZES, Triplets{msubi, msubj, {}}, e, xi32, ncodeatom > 0, rncodeatom, rnelem, rnnz));
 
 PENDRIX_ENTRY(444, (I(cconst_base), I(code_base), I(code_pos), I(codeptr_base), I(cof_base), I(ecols), I(elem_pos),
                I(epos), I(mpos), IN(i32, msubi), IN(i32, msubj), IN(f64, mval), I(ncodeatom), I(nelem), I(nidxs_base),

@@ -54,7 +54,10 @@ inline void row_pointers(const Array<int32_t>& xi32, int32_t base, int32_t nrows
         int32_t& s = xi32.at(base, int64_t(row(i)) + 1);
         s = wrap_add(s, int32_t(1));
     }
-    for (int64_t r = 0; r < int64_t(nrows); ++r) xi32.at(base, r + 1) = wrap_add(xi32.at(base, r + 1), xi32.at(base, r));
+    for (int64_t r = 0; r < int64_t(nrows); ++r) {
+        int32_t& s = xi32.at(base, r + 1);
+        s = wrap_add(s, xi32.at(base, r));
+    }
 }
 
 // The column order of n items that all lie in one column: the identity,

@@ -101,8 +101,9 @@ PENDRIX_ENTRY(479, (I(mrows), I(xmptr_base), IN(i32, msubi), IN(i32, msubj), I(n
                I(xptr_base), I(rnelem), I(rnnz), I(xsp_base), I(ecols), OUTR(i32, xi32), IN(i64, xi64), I(xrow_base),
                I(xcol_base)),
               (V(rnelem), V(rnnz)),
-              count_sparse(msubi, msubj, xi32, xi64, SparseBases{xmptr_base, xperm_base, xptr_base, xrow_base, xcol_base},
-                           mrows, nd, nelem, xsp_base, ecols, rnelem, rnnz));
+              count_sparse(msubi, msubj, xi32, xi64,
+                           SparseBases{xmptr_base, xperm_base, xptr_base, xrow_base, xcol_base}, mrows, nd, nelem,
+                           xsp_base, ecols, rnelem, rnnz));
 
 PENDRIX_ENTRY(480, (I(mnnz), IN(i32, msubi), I(rnelem), I(rnnz), I(ecols)),
               (V(rnelem), V(rnnz)),

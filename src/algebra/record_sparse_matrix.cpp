@@ -56,11 +56,9 @@ using namespace pendrix::algebra;
 
 #define E_OPERAND Operand{wi32, wi64, wf64, ptr_base, nidxs_base, cof_base, codeptr_base, code_base, cconst_base}
 #define E_SIZES Operand{wi32, {}, {}, ptr_base, 0, 0, codeptr_base}
-#define R_RECORD                                                                                                 \
-    Result {                                                                                                     \
-        ri32, ri64, rf64, rptr_base, rnidxs_base, rcof_base, rcodeptr_base, rcode_base, rcconst_base, rsp_base, \
-            term_pos, code_pos                                                                                   \
-    }
+#define R_RECORD                                                                                         \
+    Result{ri32, ri64, rf64, rptr_base, rnidxs_base, rcof_base, rcodeptr_base, rcode_base, rcconst_base, \
+           rsp_base, term_pos, code_pos}
 
 PENDRIX_ENTRY(453, (I(nclear), I(xclear_base), I(xptr_base), I(mcols), I(mnnz), I(xperm_base), IN(i32, msubj),
                OUTR(i32, xi32)),

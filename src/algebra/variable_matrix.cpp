@@ -120,7 +120,8 @@ PENDRIX_ENTRY(472, (I(mcols), I(mcols2), I(wptr_base), IN(i32, msubj), I(mnnz), 
 
 PENDRIX_ENTRY(473, (IN(i32, msubj), I(ncolruns), I(mnnz), I(wperm_base), IN(i32, wi32)),
               (V(ncolruns)),
-              ncolruns = wrap_add(ncolruns, count_runs(mnnz, [&](int32_t v) { return msubj[wi32.at(wperm_base, v)]; })));
+              const Seg<const int32_t> perm{wi32, wperm_base};
+              ncolruns = wrap_add(ncolruns, count_runs(mnnz, [&](int32_t v) { return msubj[perm[v]]; })));
 
 PENDRIX_ENTRY(474, (I(elem_pos), I(term_pos), IN(f64, mcof), I(mcols), IN(i32, msubi), IN(i32, msubj), I(nidxs_base),
                I(mnnz), I(wperm_base), I(rcof_base), OUT(f64, rf64), OUT(i32, ri32), OUT(i64, ri64), I(rnidxs_base),
