@@ -91,42 +91,33 @@ def random_square_pair(rng, a, b, density=0.5):
                   [float(v) for v in rng.integers(-3, 4, size=len(keep))])
 
 
-@pytest.mark.parametrize("layout", LAYOUTS, ids=["plain", "strided", "fmt-l", "strided-fmt-l"])
-@pytest.mark.parametrize("sparse", [False, True])
-@pytest.mark.parametrize("code", [False, True])
-def test_diagonal_of_record_times_matrix(px, layout, sparse, code):
-    rng = np.random.default_rng([sparse, code, layout["step"], len(layout["fmt"]), 1])
-    for _ in range(8):
-        a, b = (int(v) for v in rng.integers(1, 6, size=2))
-        e = random_record(rng, (a, b), sparse=sparse, density=0.6, code=code)
-        m = random_square_pair(rng, b, a)
-        bench = Bench(**layout)
-        counts, res, got = run_record_matrix(px, bench, e, m, b, a)
-        want = record_matrix_model(e, m, b, a)
-        assert counts == sizes(want) and got == want
-        assert bench.r.untouched_outside(written(res))
-        idx = variables(e)
-        full = np.einsum("kgv,gk->kv", coefficients(e, idx, (a, b)), m.dense())
-        np.testing.assert_array_equal(coefficients(got, idx, (a,)), full)
+# diag(E*M) with E (a x b) and M (b x a), and diag(M*E) with M (a x b) and E (b x a): the runner, the model, the
+# operands' shapes and the einsum of the full product's diagonal.
+KINDS = {
+    "record_matrix": (run_record_matrix, record_matrix_model, lambda a, b: ((a, b), (b, a)), "kgv,gk->kv"),
+    "matrix_record": (run_matrix_record, matrix_record_model, lambda a, b: ((b, a), (a, b)), "ghv,hg->hv"),
+}
 
 
 @pytest.mark.parametrize("layout", LAYOUTS, ids=["plain", "strided", "fmt-l", "strided-fmt-l"])
+@pytest.mark.parametrize("kind", sorted(KINDS))
 @pytest.mark.parametrize("sparse", [False, True])
 @pytest.mark.parametrize("code", [False, True])
-def test_diagonal_of_matrix_times_record(px, layout, sparse, code):
-    rng = np.random.default_rng([sparse, code, layout["step"], len(layout["fmt"]), 2])
+def test_random_diagonals_against_numpy(px, layout, kind, sparse, code):
+    runner, model, shapes, spec = KINDS[kind]
+    rng = np.random.default_rng([sparse, code, layout["step"], len(layout["fmt"]), len(kind)])
     for _ in range(8):
         a, b = (int(v) for v in rng.integers(1, 6, size=2))
-        e = random_record(rng, (b, a), sparse=sparse, density=0.6, code=code)
-        m = random_square_pair(rng, a, b)
+        eshape, mshape = shapes(a, b)
+        e = random_record(rng, eshape, sparse=sparse, density=0.6, code=code)
+        m = random_square_pair(rng, *mshape)
         bench = Bench(**layout)
-        counts, res, got = run_matrix_record(px, bench, e, m, a, a)
-        want = matrix_record_model(e, m, a, a)
+        counts, res, got = runner(px, bench, e, m, eshape[1], a)
+        want = model(e, m, eshape[1], a)
         assert counts == sizes(want) and got == want
-        extra = getattr(bench, "extra", {})
-        assert bench.r.untouched_outside(merge_segments(written(res, shape_slots=1 if not sparse else 0), extra))
+        assert bench.r.untouched_outside(merge_segments(written(res), getattr(bench, "extra", {})))
         idx = variables(e)
-        full = np.einsum("hg,ghv->hv", m.dense(), coefficients(e, idx, (b, a)))
+        full = np.einsum(spec, coefficients(e, idx, eshape), m.dense())
         np.testing.assert_array_equal(coefficients(got, idx, (a,)), full)
 
 

@@ -14,7 +14,9 @@ from dataclasses import dataclass, replace
 
 import numpy as np
 
-from support.records import OP_CONST, OP_MUL, SENT_F64, Record, Stack, Term, tensor
+from support import param_products
+from support.records import OP_CONST, OP_MUL, SENT_F64, Record, Term, tensor
+from support.records import segments as written  # noqa: F401  (the segments a fill may write)
 
 ARGS = {
     437: "mcols mnnz msubj xi32 xptr_base xperm_base",
@@ -60,18 +62,12 @@ STACK_ARRAYS = {f"{s}{k}" for s in "wxr" for k in ("i32", "i64", "f64")}
 LAYOUTS = [dict(step=1, fmt="q"), dict(step=2, fmt="q"), dict(step=1, fmt="l"), dict(step=3, fmt="l")]
 
 
-class Bench:
+class Bench(param_products.Bench):
     """The three work stacks of one test: w (operands), x (scratch, second operands), r (results)."""
 
     def __init__(self, size=4096, step=1, fmt="q"):
+        super().__init__(size, step, fmt)
         self.step = step
-        self.w = Stack(size, step, fmt)
-        self.x = Stack(size, step, fmt)
-        self.r = Stack(size, step, fmt)
-
-    def array(self, name):
-        stack = {"w": self.w, "x": self.x, "r": self.r}[name[0]]
-        return {"i32": stack.i32, "i64": stack.i64, "f64": stack.f64}[name[1:]]
 
     def snapshot(self, stacks="wxr"):
         return [a.copy() for k in stacks for a in (getattr(self, k)._i32, getattr(self, k)._i64, getattr(self, k)._f64)]
@@ -124,19 +120,6 @@ def reserve(stack, nelem, nnz, ncodeatom=0, sparse=True, preset=True):
 def read(stack, p, shape):
     """The result record read back, with its shape (the caller's to write)."""
     return replace(stack.get(p), shape=tuple(shape))
-
-
-def written(p, shape_slots=0):
-    """Segments of a reserved result for Stack.untouched_outside (the shape slots, when the fill writes them)."""
-    out = {"i32": [(p.ptr_base, p.nelem + 1)], "i64": [(p.nidxs_base, p.nnz)], "f64": [(p.cof_base, p.nnz)]}
-    if shape_slots:
-        out["i32"].append((p.shape_base, shape_slots))
-    if p.hassp:
-        out["i64"].append((p.sp_base, p.nelem))
-    if p.ncodeatom:
-        out["i32"] += [(p.codeptr_base, p.nnz + 1), (p.code_base, p.ncodeatom)]
-        out["f64"].append((p.cconst_base, p.ncodeatom))
-    return out
 
 
 @dataclass
