@@ -73,4 +73,15 @@ inline int32_t weighted_atoms(CodeRule rule, int32_t nnz, int32_t ncodeatom) {
     return 0;
 }
 
+// Runs fill(r) from the caller's running positions and hands the advanced
+// positions back, for the fills that take and return them.
+template <class Fill>
+inline void at_positions(Result r, int32_t& code_pos, int32_t& term_pos, Fill fill) {
+    r.code_pos = code_pos;
+    r.term_pos = term_pos;
+    fill(r);
+    code_pos = r.code_pos;
+    term_pos = r.term_pos;
+}
+
 }  // namespace pendrix::algebra

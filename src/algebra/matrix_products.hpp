@@ -1,0 +1,229 @@
+// Shared pieces of the products of records and variables with constant
+// matrices: the column sort on a stack, the row runs of triplets, the sizes a
+// count pass adds per operand element, and the result a fill writes into.
+//
+// A matrix product joins sorted runs of its two operands, so both must come
+// in the same order: a triplet matrix is row-major, and its columns, or the
+// columns of a sparse operand, are brought together by one stable counting
+// sort whose bucket slots end up as column pointers.
+#pragma once
+
+#include <cstdint>
+
+#include "algebra/weighted_term.hpp"
+#include "records/param_products.hpp"
+#include "structure/counting_pass.hpp"
+
+namespace pendrix::algebra {
+
+using pprod::linear;
+using pprod::merge_matches;
+
+// ---------------------------------------------------------------------------
+// Column sort
+// ---------------------------------------------------------------------------
+
+// Clears the n+1 int32 slots from `base`; nothing when n < 0.
+inline void clear_slots(const Array<int32_t>& xi32, int32_t base, int32_t n) {
+    for (int64_t k = 0; k <= int64_t(n); ++k) xi32.at(base, k) = 0;
+}
+
+// Sorts the items 0..n-1 stably by column(i) in 0..ncols-1: their numbers go
+// to xi32[perm_base], grouped by ascending column and in item order inside
+// a column, and the ncols+1 slots at ptr_base become column pointers (slot c
+// the first position of column c, slot ncols = n).  Slot 0 is written
+// whatever the counts; the other slots are cleared only when ncols >= 0.
+template <class Column>
+inline void column_sort(const Array<int32_t>& xi32, int32_t ptr_base, int32_t perm_base, int32_t ncols, int32_t n,
+                        Column column) {
+    const auto item = [](int64_t j) { return int32_t(j); };
+    structure::counting_pass(xi32, ptr_base, ncols, n, item, item, column,
+                             [&](int32_t s, int32_t q) { xi32.at(perm_base, s) = q; });
+    // Each slot now holds the end of its column: move them up by one.
+    for (int64_t c = ncols; c >= 1; --c) xi32.at(ptr_base, c) = xi32.at(ptr_base, c - 1);
+    xi32.at(ptr_base, 0) = 0;
+}
+
+// Counts n items into the slots from `base` by row(i) (slot row+1 gains one)
+// and sums the first nrows+1 slots in place, so that slot r becomes the
+// first position of row r and slot nrows the end of the last row.  The
+// slots must be zero beforehand (slot 0 is not written).
+template <class Row>
+inline void row_pointers(const Array<int32_t>& xi32, int32_t base, int32_t nrows, int32_t n, Row row) {
+    for (int32_t i = 0; i < n; ++i) {
+        int32_t& s = xi32.at(base, int64_t(row(i)) + 1);
+        s = wrap_add(s, int32_t(1));
+    }
+    for (int64_t r = 0; r < int64_t(nrows); ++r) {
+        int32_t& s = xi32.at(base, r + 1);
+        s = wrap_add(s, xi32.at(base, r));
+    }
+}
+
+// The column order of n items that all lie in one column: the identity,
+// with pointers 0 and n.
+inline void single_column(const Array<int32_t>& xi32, int32_t ptr_base, int32_t perm_base, int32_t n) {
+    structure::identity_permutation(xi32, perm_base, n);
+    xi32.at(ptr_base, 0) = 0;
+    xi32.at(ptr_base, 1) = n;
+}
+
+// ---------------------------------------------------------------------------
+// Operands
+// ---------------------------------------------------------------------------
+
+// A sparse constant matrix as triplets: rows, columns and values of its
+// stored entries, strictly increasing row-major.
+struct Triplets {
+    Array<const int32_t> subi;
+    Array<const int32_t> subj;
+    Array<const double> val;
+
+    // End of the run of entries from k that share the row of entry k,
+    // at `end` at the latest.
+    int64_t row_run_end(int64_t k, int64_t end) const {
+        const int32_t h = subi[k];
+        int64_t q = k + 1;
+        while (q < end && subi[q] == h) ++q;
+        return q;
+    }
+};
+
+// The number of runs of equal key(k) among k = 0..n-1 (0 when n <= 0).
+template <class Key>
+inline int32_t count_runs(int32_t n, Key key) {
+    int32_t runs = 0;
+    for (int32_t k = 0; k < n; ++k)
+        if (k == 0 || key(k) != key(k - 1)) runs = wrap_add(runs, int32_t(1));
+    return runs;
+}
+
+// Row runs of a triplet matrix (entries [from, end)) against the columns of
+// a dense operand with ecols columns whose rows are M's columns: for each
+// run and each column j, visit(k, q) sees every entry k of the run with the
+// operand's element q = subj[k]*ecols + j, then done(i, j) the finished
+// (row, column).  Returns where the walk stopped.
+template <class Visit, class Done>
+inline int64_t row_runs_by_column(const Triplets& m, int64_t from, int64_t end, int32_t ecols, Visit visit,
+                                  Done done) {
+    int64_t k0 = from;
+    while (k0 < end) {
+        const int64_t k1 = m.row_run_end(k0, end);
+        for (int32_t j = 0; j < ecols; ++j) {
+            for (int64_t k = k0; k < k1; ++k) visit(k, linear(m.subj[k], ecols, j));
+            done(m.subi[k0], j);
+        }
+        k0 = k1;
+    }
+    return k0;
+}
+
+// A list of positions in column order (perm) and the columns' pointers (ptr),
+// both on one int32 stack array.
+struct ColumnOrder {
+    Array<const int32_t> i32;
+    int32_t ptr_base;
+    int32_t perm_base;
+
+    int32_t first(int64_t c) const { return i32.at(ptr_base, c); }
+    int32_t end(int64_t c) const { return i32.at(ptr_base, c + 1); }
+    int32_t item(int64_t q) const { return i32.at(perm_base, q); }
+};
+
+// A triplet matrix in column order: the entry numbers its column sort left
+// at perm, list positions 0..nnz-1.
+struct MatrixColumns {
+    Array<const int32_t> subi, subj;
+    Seg<const int32_t> perm;
+    int32_t nnz;
+
+    int32_t entry(int64_t q) const { return perm[q]; }
+    int32_t row(int64_t q) const { return subi[perm[q]]; }
+    int32_t column(int64_t q) const { return subj[perm[q]]; }
+    // End of the run of list positions from q that share the column of q.
+    int32_t run_end(int32_t q) const {
+        const int32_t c = column(q);
+        int32_t v = q + 1;
+        while (v < nnz && column(v) == c) ++v;
+        return v;
+    }
+};
+
+// Row and column of a sparse element's linear index (truncating 64-bit
+// division by the operand's number of columns).
+inline int64_t row_of(int64_t key, int32_t cols) { return pprod::row_of(key, cols); }
+inline int64_t col_of(int64_t key, int32_t cols) { return pprod::col_of(key, cols); }
+
+// ---------------------------------------------------------------------------
+// Count passes
+// ---------------------------------------------------------------------------
+
+// Adds the size of the product terms of operand element e to the totals:
+// its terms and, when the result carries code, its atoms plus two suffix
+// atoms per term.  The term total is int32 or int64 as the pass keeps it.
+template <class N>
+inline void count_product(const Operand& w, int64_t e, bool code, int32_t& rncodeatom, N& rnnz) {
+    const int32_t n = w.terms(e);
+    rnnz = wrap_add(rnnz, N(n));
+    if (code) rncodeatom = wrap_add(rncodeatom, weighted_atoms(CodeRule::product(true), n, w.atoms(e)));
+}
+
+// ---------------------------------------------------------------------------
+// Fills
+// ---------------------------------------------------------------------------
+
+// A product result being written element by element: the result record with
+// its term and atom positions, the element position, and whether atoms are
+// copied.  Each term of an operand element is copied with one matrix value
+// as its weight.
+struct ProductFill {
+    Result r;
+    int32_t elem_pos;
+    CodeRule rule;
+
+    void element(const Operand& w, int64_t e, double v) { weighted_element(w, r, e, v, rule); }
+    // Ends the current result element: its ptr entry (and its linear index).
+    void close() {
+        r.close(elem_pos);
+        elem_pos = wrap_add(elem_pos, int32_t(1));
+    }
+    void close(int64_t position) {
+        r.close(elem_pos, position);
+        elem_pos = wrap_add(elem_pos, int32_t(1));
+    }
+    // Hands the running positions back to the caller.
+    void hand_back(int32_t& code_pos, int32_t& elem, int32_t& term_pos) const {
+        code_pos = r.code_pos;
+        elem = elem_pos;
+        term_pos = r.term_pos;
+    }
+};
+
+// The result of a variable times a matrix: every term is one native index
+// with one matrix value, no code; elements and terms count from 0 and ptr[0]
+// is written first.
+struct VariableFill {
+    Array<int32_t> i32;
+    Array<int64_t> i64;
+    Array<double> f64;
+    int32_t ptr_base;
+    int32_t sp_base;
+    int32_t nidxs_base;
+    int32_t cof_base;
+    int32_t elem = 0;
+    int32_t term = 0;
+
+    void start() const { i32.at(ptr_base, 0) = 0; }
+    void put(int64_t nidx, double cof) {
+        i64.at(nidxs_base, term) = nidx;
+        f64.at(cof_base, term) = cof;
+        term = wrap_add(term, int32_t(1));
+    }
+    void close(int64_t position) {
+        i64.at(sp_base, elem) = position;
+        i32.at(ptr_base, int64_t(elem) + 1) = term;
+        elem = wrap_add(elem, int32_t(1));
+    }
+};
+
+}  // namespace pendrix::algebra
