@@ -1,50 +1,54 @@
-"""A short tour of pendrix: a few kernels on numpy arrays and one frame error."""
+"""The module's main job, as the modelling layer runs it: one linear constraint
+M x + b in [lo, hi] built from a sparse constant matrix M (triplets), a
+variable x and a constant vector b, down to the compressed rows, row
+constants and bounds a model stores, and after a solve the values of the
+constraint's rows.  Each step is one or two entry-point calls; see
+tests/support/pipeline.py for the calls themselves."""
 import importlib.machinery
 import importlib.util
 import os
+import sys
 
 import numpy as np
 
-path = os.environ.get("PENDRIX_MODULE") or os.path.join(os.path.dirname(__file__), "..", "build",
-                                                         "pendrix.abi3.so")
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "tests"))
+from support.pipeline import gather_rows, typical_request  # noqa: E402
+
+path = os.environ.get("PENDRIX_MODULE") or os.path.join(HERE, "..", "build", "pendrix.abi3.so")
 loader = importlib.machinery.ExtensionFileLoader("pendrix", path)
 spec = importlib.util.spec_from_file_location("pendrix", path, loader=loader)
 px = importlib.util.module_from_spec(spec)
 loader.exec_module(px)
 
-shape = np.array([2, 3, 4], dtype=np.int32)
-print("number of elements of shape", shape.tolist(), "=", px._c_closure_0(1, shape))
-print("the same in int64 arithmetic, seeded with 10:", px._c_closure_161(shape, 10))
-print("linear index of (1, 2, 3) in that shape:",
-      px._c_closure_298(np.array([1, 2, 3], dtype=np.int32), 0, 3, shape))
+# M (3 x 4) as row-major triplets, x = (x[0], ..., x[3]) the model variables 7, 2, 5, 3, b a constant vector.
+msubi = [0, 0, 1, 2, 2, 2]
+msubj = [0, 3, 1, 0, 2, 3]
+mval = [2.0, -1.0, 4.0, 1.0, 1.0, 0.5]
+xidx = [7, 2, 5, 3]
+b = [1.0, 0.0, -3.0]
+lo, hi = -1.0, 10.0
 
-wi32 = np.array([65536, 65536], dtype=np.int32)
-print("int32 product of (65536, 65536) wraps to", px._c_closure_410(1, 2, 0, wi32),
-      "; int64:", px._c_closure_342(2, 1, 0, wi32))
-print("(flag, product) as a tuple:", px._c_closure_541(2, 7, 1, 0, wi32))
+print("M (%d x %d):" % (3, 4))
+dense = np.zeros((3, 4))
+dense[msubi, msubj] = mval
+for row in dense:
+    print("   ", " ".join("%5.1f" % v for v in row))
+print("x = model variables", xidx, "   b =", b, "   domain: every row in [%g, %g]" % (lo, hi))
 
-resshape = np.array([2, 3], dtype=np.int32)
-shapes = np.empty(3, dtype=object)
-shapes[:] = [np.array([2, 3], dtype=np.int32), np.array([2, 4], dtype=np.int32),
-             np.array([2, 5], dtype=np.int32)]
-px._c_closure_431(1, resshape, shapes)
-print("shape of (2,3), (2,4), (2,5) stacked on axis 1:", resshape.tolist())
+req = typical_request(px, 3, 4, msubi, msubj, mval, xidx, b, ("scalar", lo, hi))
+rows = req.rows
+print("\ncompressed rows handed to the model (terms sorted by variable, constants gathered):")
+for r in range(3):
+    lo_, hi_ = rows.ptrb[r], rows.ptrb[r + 1]
+    terms = " + ".join("%g*v%d" % (c, j) for j, c in zip(rows.subj[lo_:hi_], rows.cof[lo_:hi_]))
+    print("  row %d: %-26s constant %5.1f   bounds [%g, %g]" % (r, terms, rows.bfix[r], req.bl[r], req.bu[r]))
+print("  ptrb =", rows.ptrb.tolist(), " subj =", rows.subj.tolist(), " cof =", rows.cof.tolist())
 
-strided = np.arange(12, dtype=np.int32)[::4] + 1  # a strided view: 1, 5, 9
-print("product over a strided view", strided.tolist(), "=", px._c_closure_0(1, strided))
-
-try:
-    px._c_closure_0(1, np.zeros(3))
-except ValueError as err:
-    print("a double array where int32 is expected:", err)
-
-# A variable x of shape (2, 3) pushed as a leaf record on the r-stack: the
-# shape segment, element pointers 0..6, native indexes 1..6 and coefficients 1.0.
-ri32 = np.zeros(16, dtype=np.int32)
-ri64 = np.zeros(8, dtype=np.int64)
-rf64 = np.zeros(8)
-x_shape = np.array([2, 3], dtype=np.int32)
-px._c_closure_139(2, ri32, x_shape, 0)                  # shape at ri32[0:2]
-px._c_closure_140(0, 0, np.arange(1, 7, dtype=np.int64), 0, 6, 2, rf64, ri32, ri64, 0, None)
-print("leaf record of x: shape", ri32[0:2].tolist(), "ptr", ri32[2:9].tolist(),
-      "nidxs", ri64[0:6].tolist(), "cof", rf64[0:6].tolist())
+# A made-up solve: variable v takes the value v / 10; the solver reports each row's activity.
+xx = np.arange(8) / 10.0
+activity = np.array([sum(rows.cof[k] * xx[rows.subj[k]] for k in range(rows.ptrb[r], rows.ptrb[r + 1]))
+                     for r in range(3)])
+values = gather_rows(px, [0, 1, 2], activity) + rows.bfix
+print("\nafter the solve, with v = v/10: M x + b =", values.round(3).tolist(),
+      " (numpy:", (dense @ xx[xidx] + np.array(b)).round(3).tolist(), ")")

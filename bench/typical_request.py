@@ -1,0 +1,68 @@
+"""The typical request at model size: M x + b with M of 10^5 rows from random
+triplets, through every call a caller makes (check, product count and fill,
+constant push, sum, normalisation, compressed rows, bounds), beside scipy
+building the same compressed rows from the same triplets.
+
+    /usr/bin/python3 bench/typical_request.py [BUILD_DIR]
+"""
+import importlib.machinery
+import importlib.util
+import os
+import sys
+import time
+
+import numpy as np
+import scipy.sparse as sps
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "tests"))
+
+from support.pipeline import typical_request  # noqa: E402
+
+
+def load(path):
+    loader = importlib.machinery.ExtensionFileLoader("pendrix", path)
+    spec = importlib.util.spec_from_file_location("pendrix", path, loader=loader)
+    mod = importlib.util.module_from_spec(spec)
+    loader.exec_module(mod)
+    return mod
+
+
+def best(fn, repeat=5):
+    times = []
+    for _ in range(repeat):
+        t = time.perf_counter()
+        fn()
+        times.append(time.perf_counter() - t)
+    return min(times)
+
+
+def main():
+    build = sys.argv[1] if len(sys.argv) > 1 else os.path.join(HERE, "..", "build")
+    px = load(os.path.join(build, "pendrix.abi3.so"))
+    rng = np.random.default_rng(0)
+    print("%-36s %10s %12s %12s %8s" % ("typical request", "entries", "pendrix ms", "scipy ms", "ratio"))
+    for mrows, mcols, per_row in ((100_000, 100_000, 10), (100_000, 20_000, 30)):
+        nnz = mrows * per_row
+        key = np.unique(rng.integers(0, mrows * mcols, size=nnz))
+        msubi, msubj = (key // mcols).astype(np.int32), (key % mcols).astype(np.int32)
+        mval = rng.normal(size=len(key))
+        xidx = rng.permutation(mcols) + 1
+        b = rng.normal(size=mrows)
+        run = lambda: typical_request(px, mrows, mcols, msubi, msubj, mval, xidx, b, ("scalar", 0.0, 1.0))
+
+        def scipy_rows():
+            a = sps.coo_matrix((mval, (msubi, xidx[msubj])), shape=(mrows, mcols + 1)).tocsr()
+            a.sort_indices()
+            return a
+
+        got, want = run(), scipy_rows()
+        assert got.rows.ptrb.tolist() == want.indptr.tolist() and np.array_equal(got.rows.subj, want.indices)
+        assert np.array_equal(got.rows.cof, want.data) and np.array_equal(got.rows.bfix, b)
+        t, ref = best(run), best(scipy_rows)
+        print("%-36s %10d %12.2f %12.2f %7.2fx" % ("M x + b, %d rows, %d per row" % (mrows, per_row), len(key),
+                                                   t * 1e3, ref * 1e3, t / ref))
+
+
+if __name__ == "__main__":
+    main()
