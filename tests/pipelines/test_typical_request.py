@@ -6,7 +6,9 @@ import pytest
 import scipy.sparse as sps
 
 from support.pipeline import (Stack, add_dense_sparse, call, check_matrix, gather_rows, matrix_times_record,
-                              model_rows, new_psd_block, normalise, push_constant, push_variable, typical_request)
+                              model_rows, new_psd_block, normalise, param_rows, push_constant, push_variable,
+                              times_parameter, typical_request)
+from support.records import eval_code
 
 
 def random_case(rng, mrows, mcols, density):
@@ -161,3 +163,43 @@ def test_conic_rows_are_routed_apart_from_linear_rows(px):
     assert crow[:4].tolist() == [0, 1, 2, 3] and lrow[:5].tolist() == [3, 4, 5, 6, 7]
     assert xs.i32[1:5].tolist() == np.cumsum(terms[conic]).tolist() and xs.i32[0] == -1
     assert xs.i32[21:26].tolist() == np.cumsum(terms[linear]).tolist() and xs.i32[20] == -1
+
+
+@pytest.mark.parametrize("shared", [True, False])
+def test_a_parametric_coefficient_is_stored_as_a_parametric_row(px, shared):
+    # M x + b + p*(E x): E holds one entry (i0, j0) of 1.0, p is parameter 2;
+    # with `shared` M also holds (i0, j0), so normalisation merges the two terms
+    rng = np.random.default_rng(9)
+    m, n, i0, j0 = 5, 4, 3, 1
+    M = np.where(rng.random((m, n)) < 0.5, rng.choice([1.0, -2.0, 3.5], size=(m, n)), 0.0)
+    M[i0, j0] = 2.0 if shared else 0.0
+    msubi, msubj = (a.astype(np.int32) for a in np.nonzero(M))
+    xidx = rng.permutation(n) + 1
+    b = rng.choice([0.0, 1.5], size=m)
+    s1, s2, s3, s4, xs = (Stack(2048) for _ in range(5))
+    x = push_variable(px, s1, xidx)
+    mx = matrix_times_record(px, x, s2, m, msubi, msubj, M[msubi, msubj])
+    ex = matrix_times_record(px, x, s3, m, np.array([i0], np.int32), np.array([j0], np.int32), np.array([1.0]))
+    pex = times_parameter(px, ex, s2, 2)                   # beside M x
+    bc = push_constant(px, s2, b)
+    partial = add_dense_sparse(px, bc, mx, s2)
+    total = add_dense_sparse(px, partial, pex, s4)         # carries code: fillers for the fixed terms
+    norm, _ = normalise(px, total, xs, s1)
+    rows = model_rows(px, norm)
+    store = param_rows(px, norm, np.arange(m))
+
+    # fixed parts: M itself, the parametric term with cof 0.0 where M has no entry
+    stored = M != 0
+    stored[i0, j0] = True
+    ii, jj = np.nonzero(stored)
+    want = expected_rows(m, ii, jj, M[ii, jj], xidx)
+    assert rows.ptrb.tolist() == want.indptr.tolist() and rows.subj.tolist() == want.indices.tolist()
+    assert rows.cof.tolist() == want.data.tolist() and rows.bfix.tolist() == b.tolist()
+    # parametric parts: exactly one stored term, in row i0 on x[j0], whose value is p
+    assert [store.programs(r) for r in range(m) if r != i0] == [[]] * (m - 1)
+    [(varidx, program)] = store.programs(i0)
+    assert varidx == xidx[j0]
+    params = [0.0, 0.0, 0.75]
+    assert eval_code(program, params) == 0.75
+    k = rows.ptrb[i0] + list(rows.subj[rows.ptrb[i0]:rows.ptrb[i0 + 1]]).index(xidx[j0])
+    assert rows.cof[k] + eval_code(program, params) == M[i0, j0] + 0.75

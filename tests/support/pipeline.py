@@ -46,13 +46,22 @@ ARGS = {n: s.split() for n, s in {
     26: "conidxs n count",
     27: "cnz conidxs lnz n ptr_base wi32",
     35: "ccount cnz conidxs cptr_base crowidx lcount lnz lptr_base lrowidx n ptr_base wi32 xi32",
+    324: "cconst_base code_base cof_base ncodeatom nidxs_base nnz paramidx ptr_base codeptr_base rcconst_base "
+         "rcode_base rcodeptr_base rcof_base rf64 rhassp ri32 ri64 rncodeatom rnd rnelem rnidxs_base rnnz rptr_base "
+         "rshape_base rsp_base shape_base sp_base wf64 wi32 wi64",
+    129: "code_base codeptr_base nelem nparam ncode ptr_base ri32",
+    130: "code_base codeptr_base code_pos param_pos nativeidxs nelem ptr_base ri32 row_code_ptr row_param_ptrb "
+         "row_param_ptre",
+    131: "cconst cconst_base code code_base codeptr_base nativeidxs nelem nidxs_base nonneg param_code_sizes "
+         "param_varidx ptr_base rf64 ri32 ri64 row_code_ptr row_param_ptrb",
 }.items()}
 
 
 ARRAYS = set("ri32 ri64 rf64 wi32 wi64 wf64 xi32 shape nativeidxs sparsity msubi msubj mval bfix cof ptrb subj bl bu "
              "domlb domub domsp accptr accx acon_elm_accid acon_elm_ofs acon_elm_scale res xc "
              "barvar_block_elm_barj barvar_block_elm_i barvar_block_elm_j barvar_block_elm_ptr barvar_dim barsubj "
-             "matcof matdim matnnz matsubi matsubj ptr conidxs crowidx lrowidx".split())
+             "matcof matdim matnnz matsubi matsubj ptr conidxs crowidx lrowidx cconst code param_code_sizes param_varidx "
+             "row_code_ptr row_param_ptrb row_param_ptre".split())
 
 
 def call(px, entry, /, **kw):
@@ -103,6 +112,23 @@ class Rec:
     nidxs_base: int = 0
     cof_base: int = 0
     hassp: int = 0
+    ncodeatom: int = 0   # parameter code: atoms, and the bases of codeptr, code, cconst
+    codeptr_base: int = 0
+    code_base: int = 0
+    cconst_base: int = 0
+
+    def code_args(self, prefix=""):
+        """The record's code count and bases as the calls name them."""
+        return {prefix + "codeptr_base": self.codeptr_base, prefix + "code_base": self.code_base,
+                prefix + "cconst_base": self.cconst_base}
+
+    def reserve_code(self, ncodeatom):
+        st = self.stack
+        self.ncodeatom = ncodeatom
+        if ncodeatom > 0:
+            self.codeptr_base = st.alloc("i32", self.nnz + 1)
+            self.code_base, self.cconst_base = st.alloc("i32", ncodeatom), st.alloc("f64", ncodeatom)
+            st.i32[self.codeptr_base] = 0
 
 
 def push_variable(px, st, xidx):
@@ -153,7 +179,9 @@ def push_constant(px, st, b):
 
 
 def add_dense_sparse(px, a, b, st):
-    """a + b, a dense and b sparse on one stack, written dense on `st`."""
+    """a + b, a dense and b sparse on one stack, written dense on `st`; the
+    result carries code when either operand does (a filler atom for each term
+    of an operand without code)."""
     w = a.stack
     assert b.stack is w
     nnz = a.nnz + b.nnz
@@ -161,12 +189,31 @@ def add_dense_sparse(px, a, b, st):
             st.alloc("f64", nnz))
     st.i32[r.shape_base] = w.i32[a.shape_base]  # the sum has the operands' shape
     st.i32[r.ptr_base] = 0
+    code = a.ncodeatom > 0 or b.ncodeatom > 0
+    atoms = lambda x: x.ncodeatom + 2 * x.nnz if x.ncodeatom > 0 else x.nnz
+    r.reserve_code(atoms(a) + atoms(b) if code else 0)
     code_pos, elem_pos, apos, bpos, term_pos = call(
         px, 491, alpha=1.0, beta=1.0, anelem=a.nelem, bnelem=b.nelem, acof_base=a.cof_base, bcof_base=b.cof_base,
         anidxs_base=a.nidxs_base, bnidxs_base=b.nidxs_base, aptr_base=a.ptr_base, bptr_base=b.ptr_base,
         bsp_base=b.sp_base, rcof_base=r.cof_base, rnidxs_base=r.nidxs_base, rptr_base=r.ptr_base,
-        **st.as_result(), **w.as_operand())
-    assert (elem_pos, term_pos, code_pos) == (a.nelem, nnz, 0)
+        ahascode=int(a.ncodeatom > 0), bhascode=int(b.ncodeatom > 0), rhascode=int(code), **a.code_args("a"),
+        **b.code_args("b"), **r.code_args("r"), **st.as_result(), **w.as_operand())
+    assert (elem_pos, term_pos, code_pos) == (a.nelem, nnz, r.ncodeatom)
+    return r
+
+
+def times_parameter(px, rec, st, paramidx):
+    """The record times parameter `paramidx`: every term's coefficient becomes
+    code, (op_const, cof)(op_param, p)(op_mul), with cof 0.0."""
+    w = rec.stack
+    assert rec.ncodeatom == 0
+    r = Rec(st, rec.nelem, rec.nnz, 0, st.alloc("i32", rec.nelem + 1), st.alloc("i64", rec.nelem),
+            st.alloc("i64", rec.nnz), st.alloc("f64", rec.nnz), hassp=rec.hassp)
+    r.reserve_code(3 * rec.nnz)
+    call(px, 324, cof_base=rec.cof_base, nidxs_base=rec.nidxs_base, nnz=rec.nnz, paramidx=paramidx,
+         ptr_base=rec.ptr_base, rcof_base=r.cof_base, rhassp=rec.hassp, rncodeatom=r.ncodeatom, rnelem=rec.nelem,
+         rnidxs_base=r.nidxs_base, rnnz=rec.nnz, rptr_base=r.ptr_base, rsp_base=r.sp_base, sp_base=rec.sp_base,
+         **r.code_args("r"), **st.as_result(), **w.as_operand())
     return r
 
 
@@ -179,18 +226,60 @@ def normalise(px, rec, xst, st):
     xperm_base, xscr_base = xst.alloc("i32", rec.nnz), xst.alloc("i32", 2 * m)
     call(px, 378, nelem=rec.nelem, nidxs_base=rec.nidxs_base, xperm_base=xperm_base, ptr_base=rec.ptr_base,
          wi32=w.i32, wi64=w.i64, xscr_base=xscr_base, xi32=xst.i32)
-    _, rnnz = call(px, 383, cof_base=rec.cof_base, nelem=rec.nelem, nidxs_base=rec.nidxs_base,
-                   xperm_base=xperm_base, ptr_base=rec.ptr_base, rnnz=0, wf64=w.f64, wi32=w.i32, wi64=w.i64,
-                   xi32=xst.i32)
+    merged = dict(cof_base=rec.cof_base, ncodeatom=rec.ncodeatom, nelem=rec.nelem, nidxs_base=rec.nidxs_base,
+                  xperm_base=xperm_base, ptr_base=rec.ptr_base, wf64=w.f64, wi32=w.i32, wi64=w.i64, xi32=xst.i32)
+    rncodeatom, rnnz = call(px, 383, **merged, rncodeatom=rec.ncodeatom, rnnz=0)
     r = Rec(st, rec.nelem, rnnz, st.alloc("i32", 1), st.alloc("i32", rec.nelem + 1), 0, st.alloc("i64", rnnz),
             st.alloc("f64", rnnz))
+    r.reserve_code(rncodeatom)
     st.i32[r.shape_base] = w.i32[rec.shape_base]
-    code_pos, term_pos = call(px, 386, cof_base=rec.cof_base, nelem=rec.nelem, nidxs_base=rec.nidxs_base,
-                              xperm_base=xperm_base, ptr_base=rec.ptr_base, rcof_base=r.cof_base,
-                              rnidxs_base=r.nidxs_base, rptr_base=r.ptr_base, **st.as_result(), **w.as_operand(),
-                              xi32=xst.i32)
-    assert (code_pos, term_pos) == (0, rnnz)
+    code_pos, term_pos = call(px, 386, **merged, **rec.code_args(), rcof_base=r.cof_base, rnidxs_base=r.nidxs_base,
+                              rptr_base=r.ptr_base, rncodeatom=rncodeatom, **r.code_args("r"), **st.as_result())
+    assert (code_pos, term_pos) == (rncodeatom, rnnz)
     return r, bool(sorted_already)
+
+
+@dataclass
+class ParamRows:
+    """The parametric parts of model rows: per row its stored-term slots and
+    the start of their atoms; per slot the program's size and native index."""
+    row_code_ptr: np.ndarray
+    row_param_ptrb: np.ndarray
+    row_param_ptre: np.ndarray
+    sizes: np.ndarray
+    varidx: np.ndarray
+    code: np.ndarray
+    cconst: np.ndarray
+
+    def programs(self, row):
+        """(native index, program) of each stored term of a row."""
+        out, a = [], int(self.row_code_ptr[row])
+        for k in range(self.row_param_ptrb[row], self.row_param_ptre[row]):
+            n = int(self.sizes[k])
+            out.append((int(self.varidx[k]), [(int(self.code[a + u]), float(self.cconst[a + u])) for u in range(n)]))
+            a += n
+        return out
+
+
+def param_rows(px, rec, rows):
+    """Stores the programs of a normalised record's parametric terms for the
+    model rows `rows` (one per element): count, allocate, fill."""
+    st = rec.stack
+    code = dict(**rec.code_args(), nelem=rec.nelem, ptr_base=rec.ptr_base, ri32=st.i32)
+    nparam, ncode = call(px, 129, code_base=rec.code_base, codeptr_base=rec.codeptr_base, nelem=rec.nelem,
+                         nparam=0, ncode=0, ptr_base=rec.ptr_base, ri32=st.i32)
+    nrows = int(max(rows, default=-1)) + 1
+    store = ParamRows(np.zeros(nrows, np.int32), np.zeros(nrows, np.int32), np.zeros(nrows, np.int32),
+                      np.zeros(nparam, np.int32), np.zeros(nparam, np.int64), np.zeros(ncode, np.int32),
+                      np.zeros(ncode))
+    rows = np.asarray(rows, dtype=np.int32)
+    got = call(px, 130, **code, code_pos=0, param_pos=0, nativeidxs=rows, row_code_ptr=store.row_code_ptr,
+               row_param_ptrb=store.row_param_ptrb, row_param_ptre=store.row_param_ptre)
+    assert got == (ncode, nparam)
+    call(px, 131, **code, cconst=store.cconst, code=store.code, nativeidxs=rows, nidxs_base=rec.nidxs_base,
+         nonneg=1, param_code_sizes=store.sizes, param_varidx=store.varidx, rf64=st.f64, ri64=st.i64,
+         row_code_ptr=store.row_code_ptr, row_param_ptrb=store.row_param_ptrb)
+    return store
 
 
 @dataclass
