@@ -3,9 +3,9 @@ import numpy as np
 import pytest
 
 from support.matrix_products import (LAYOUTS, Bench, Matrix, call, coefficients, column_sort, expand, full_matrix,
-                                     matrix_args, matrix_positions, matrix_times_record as run, operand, product,
-                                     random_matrix, read, record_positions, reserve, result, sizes, variables,
-                                     written)
+                                     matrix_args, matrix_positions, matrix_times_record as run, operand, pattern,
+                                     product, random_matrix, read, record_positions, reserve, result, sizes, stored,
+                                     stored_matrix, variables, written)
 from support.records import Record, Term, random_record
 
 COMBOS = [("sparse", "sparse"), ("dense", "sparse"), ("sparse", "dense")]
@@ -40,6 +40,8 @@ def test_random_products_against_numpy(px, layout, mform, eform, code):
             assert out == (natoms, nelem, m.nnz, nnz)
         assert bench.r.untouched_outside(written(res))
         assert bench.unchanged(bench.w_snap, "w")
+        if (mform, eform) == ("sparse", "sparse"):
+            assert got.sp == pattern(stored_matrix(m), stored(e, (inner, ecols)))
         idx = variables(e)
         expect = np.einsum("ig,gjv->ijv", m.dense(), coefficients(e, idx, (inner, ecols)))
         np.testing.assert_array_equal(coefficients(got, idx, (mrows, ecols)), expect)

@@ -3,8 +3,8 @@ import numpy as np
 import pytest
 
 from support.matrix_products import (LAYOUTS, Bench, Matrix, call, coefficients, expand, leaf, matrix_positions,
-                                     operand, product, random_matrix, read, record_positions,
-                                     record_times_matrix as run, reserve, result, sizes, variable_times_matrix,
+                                     operand, pattern, product, random_matrix, record_positions,
+                                     record_times_matrix as run, sizes, stored, stored_matrix, variable_times_matrix,
                                      variables, written)
 from support.records import Record, Term, random_record
 
@@ -45,6 +45,8 @@ def test_random_against_model_and_numpy(px, layout, eform, mform, code):
         else:
             assert out == (natoms, nelem, e.nelem, nnz)
         assert bench.r.untouched_outside(written(res))
+        if (eform, mform) == ("sparse", "sparse"):
+            assert got.sp == pattern(stored(e, (erows, ecols)), stored_matrix(m))
         idx = variables(e)
         np.testing.assert_array_equal(
             coefficients(got, idx, (erows, mcols)),
