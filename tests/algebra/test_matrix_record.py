@@ -201,3 +201,15 @@ def test_dense_record_times_dense_matrix(px, code):
         idx = variables(e)
         np.testing.assert_array_equal(coefficients(got, idx, (erows, mcols)),
                                       np.einsum("igv,gj->ijv", coefficients(e, idx, (erows, ecols)), m.dense()))
+
+
+def test_sparse_count_term_total_is_int64(px):
+    rng = np.random.default_rng(12)
+    m = random_matrix(rng, 3, 3, density=0.8)
+    e = random_record(rng, (3, 2), sparse=True, density=0.8, maxterms=2)
+    counts, _, _, _ = run(px, Bench(), m, e, 2, True)
+    bench = Bench()
+    pe = bench.w.put(e)
+    ops = dict(operand(pe), ecols=2, rncodeatom=0, rnelem=0, rnnz=2**31 - 1)
+    ops.update(column_sort(px, bench, pe, e.nelem, 2))
+    assert call(px, 464, bench, ops, matrix_args(bench, m, True)) == (0, counts[1], 2**31 - 1 + counts[2])
