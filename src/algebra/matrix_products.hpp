@@ -200,8 +200,9 @@ struct ProductFill {
 };
 
 // The result of a variable times a matrix: every term is one native index
-// with one matrix value, no code; elements and terms count from 0 and ptr[0]
-// is written first.
+// with one matrix value, no code.  Elements and terms count from the
+// positions the fill starts at (0 unless it takes them from the caller);
+// start() writes ptr[0] for the fills that own it.
 struct VariableFill {
     Array<int32_t> i32;
     Array<int64_t> i64;

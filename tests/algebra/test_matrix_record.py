@@ -3,9 +3,9 @@ import numpy as np
 import pytest
 
 from support.matrix_products import (LAYOUTS, Bench, Matrix, call, coefficients, column_sort, expand, full_matrix,
-                                     matrix_args, matrix_positions, matrix_times_record as run, operand, product,
-                                     random_matrix, read, record_positions, reserve, result, sizes, variables,
-                                     written)
+                                     matrix_args, matrix_positions, matrix_times_record as run, operand, pattern,
+                                     product, random_matrix, read, record_positions, reserve, result, sizes, stored,
+                                     stored_matrix, variables, written)
 from support.records import Record, Term, random_record
 
 COMBOS = [("sparse", "sparse"), ("dense", "sparse"), ("sparse", "dense")]
@@ -40,6 +40,8 @@ def test_random_products_against_numpy(px, layout, mform, eform, code):
             assert out == (natoms, nelem, m.nnz, nnz)
         assert bench.r.untouched_outside(written(res))
         assert bench.unchanged(bench.w_snap, "w")
+        if (mform, eform) == ("sparse", "sparse"):
+            assert got.sp == pattern(stored_matrix(m), stored(e, (inner, ecols)))
         idx = variables(e)
         expect = np.einsum("ig,gjv->ijv", m.dense(), coefficients(e, idx, (inner, ecols)))
         np.testing.assert_array_equal(coefficients(got, idx, (mrows, ecols)), expect)
@@ -199,3 +201,15 @@ def test_dense_record_times_dense_matrix(px, code):
         idx = variables(e)
         np.testing.assert_array_equal(coefficients(got, idx, (erows, mcols)),
                                       np.einsum("igv,gj->ijv", coefficients(e, idx, (erows, ecols)), m.dense()))
+
+
+def test_sparse_count_term_total_is_int64(px):
+    rng = np.random.default_rng(12)
+    m = random_matrix(rng, 3, 3, density=0.8)
+    e = random_record(rng, (3, 2), sparse=True, density=0.8, maxterms=2)
+    counts, _, _, _ = run(px, Bench(), m, e, 2, True)
+    bench = Bench()
+    pe = bench.w.put(e)
+    ops = dict(operand(pe), ecols=2, rncodeatom=0, rnelem=0, rnnz=2**31 - 1)
+    ops.update(column_sort(px, bench, pe, e.nelem, 2))
+    assert call(px, 464, bench, ops, matrix_args(bench, m, True)) == (0, counts[1], 2**31 - 1 + counts[2])

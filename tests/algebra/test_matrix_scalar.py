@@ -3,7 +3,7 @@ import numpy as np
 import pytest
 
 from support.matrix_products import (LAYOUTS, Bench, Matrix, call, coefficients, expand, operand, random_matrix,
-                                     read, reserve, result, variables, written)
+                                     read, result, variables, written)
 from support.records import Record, Term, random_record
 
 

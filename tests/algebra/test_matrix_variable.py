@@ -3,8 +3,8 @@ import numpy as np
 import pytest
 
 from support.matrix_products import (LAYOUTS, Bench, Matrix, call, coefficients, expand, leaf, matrix_positions,
-                                     matrix_times_record, product, random_matrix, read, record_positions, reserve,
-                                     result, sizes, variables, written)
+                                     matrix_times_record, pattern, product, random_matrix, read, record_positions,
+                                     reserve, result, sizes, stored, stored_matrix, variables, written)
 from support.records import Record, Term
 
 
@@ -65,6 +65,8 @@ def test_random_against_model_and_record_product(px, layout, sparse):
         assert counts == sizes(want)[1:]
         assert got == want
         assert bench.r.untouched_outside(written(res))
+        if sparse:
+            assert got.sp == pattern(stored_matrix(m), stored(xrec, (inner, ecols)))
         idx = variables(xrec)
         np.testing.assert_array_equal(
             coefficients(got, idx, (mrows, ecols)),

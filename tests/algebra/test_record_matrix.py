@@ -3,8 +3,8 @@ import numpy as np
 import pytest
 
 from support.matrix_products import (LAYOUTS, Bench, Matrix, call, coefficients, expand, leaf, matrix_positions,
-                                     operand, product, random_matrix, read, record_positions,
-                                     record_times_matrix as run, reserve, result, sizes, variable_times_matrix,
+                                     operand, pattern, product, random_matrix, record_positions,
+                                     record_times_matrix as run, sizes, stored, stored_matrix, variable_times_matrix,
                                      variables, written)
 from support.records import Record, Term, random_record
 
@@ -45,6 +45,8 @@ def test_random_against_model_and_numpy(px, layout, eform, mform, code):
         else:
             assert out == (natoms, nelem, e.nelem, nnz)
         assert bench.r.untouched_outside(written(res))
+        if (eform, mform) == ("sparse", "sparse"):
+            assert got.sp == pattern(stored(e, (erows, ecols)), stored_matrix(m))
         idx = variables(e)
         np.testing.assert_array_equal(
             coefficients(got, idx, (erows, mcols)),
@@ -135,3 +137,18 @@ def test_dense_matrix_row_without_elements(px):
     counts, res, out, got = run(px, Bench(), e, m, 3, 2, "dense")
     assert [len(x) for x in got.elems] == [2, 2, 0, 0, 1, 1]
     assert [(t.nidx, t.cof) for t in got.elems[1]] == [(1, 0.0), (2, 9.0)]
+
+
+def test_sparse_count_term_total_is_int64(px):
+    # A running term total at 2^31 - 1 goes on past it instead of wrapping.
+    rng = np.random.default_rng(2)
+    e = random_record(rng, (3, 3), sparse=True, density=0.8, maxterms=2)
+    m = random_matrix(rng, 3, 3, density=0.8)
+    bench = Bench()
+    counts, _, _, _ = run(px, bench, e, m, 3, 3, "sparse")
+    pe = bench.w.put(e)
+    margs = m.args()
+    order = dict(xptr_base=bench.x.alloc("i32", 4), xperm_base=bench.x.alloc("i32", m.nnz))
+    call(px, 453, bench, margs, order, nclear=-1, xclear_base=0, mcols=3)
+    out = call(px, 454, bench, operand(pe), margs, order, ecols=3, rncodeatom=0, rnelem=0, rnnz=2**31 - 1)
+    assert out == (0, counts[1], 2**31 - 1 + counts[2])

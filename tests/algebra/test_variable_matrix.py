@@ -3,8 +3,8 @@ import numpy as np
 import pytest
 
 from support.matrix_products import (LAYOUTS, Bench, Matrix, call, coefficients, expand, leaf, matrix_positions,
-                                     product, random_matrix, record_positions, variable_times_matrix as run,
-                                     variables, written)
+                                     pattern, product, random_matrix, record_positions, stored, stored_matrix,
+                                     variable_times_matrix as run, variables, written)
 from support.records import Record, Term
 
 FORMS = [("sparse", "dense"), ("dense", "sparse"), ("sparse", "sparse")]
@@ -34,6 +34,8 @@ def test_random_against_model_and_numpy(px, layout, xform, mform):
         assert counts == (want.nelem, want.nnz)
         assert got == want
         assert bench.r.untouched_outside(written(res))
+        if (xform, mform) == ("sparse", "sparse"):
+            assert got.sp == pattern(stored(xrec, (erows, ecols)), stored_matrix(m))
         idx = variables(xrec)
         np.testing.assert_array_equal(
             coefficients(got, idx, (erows, mcols)),

@@ -16,7 +16,8 @@ import numpy as np
 
 from support import param_products
 from support.records import OP_CONST, OP_MUL, SENT_F64, Record, Term, tensor
-from support.records import segments as written  # noqa: F401  (the segments a fill may write)
+from support.records import segments
+
 
 ARGS = {
     437: "mcols mnnz msubj xi32 xptr_base xperm_base",
@@ -115,6 +116,10 @@ def reserve(stack, nelem, nnz, ncodeatom=0, sparse=True, preset=True):
         if ncodeatom:
             stack.i32[p.codeptr_base] = 0
     return p
+
+
+# The segments a fill may write, for Stack.untouched_outside.
+written = segments
 
 
 def read(stack, p, shape):
@@ -387,3 +392,23 @@ def record_times_matrix(px, bench, e, m, erows, ecols, mform, epos_splits=()):
         epos = out[2]
         assert epos == max(end, 0) or epos >= end
     return counts, res, out, read(bench.r, res, (erows, m.cols))
+
+
+def pattern(left, right):
+    """Linear indexes of the boolean product of two stored patterns (boolean matrices), row-major."""
+    prod = (left.astype(np.int64) @ right.astype(np.int64)) > 0
+    return [int(k) for k in np.flatnonzero(prod)]
+
+
+def stored(rec: Record, shape):
+    """The boolean matrix of a record's stored elements."""
+    out = np.zeros(int(np.prod(shape)), dtype=bool)
+    out[[rec.linear(e) for e in range(rec.nelem)]] = True
+    return out.reshape(shape)
+
+
+def stored_matrix(m: Matrix):
+    """The boolean matrix of a triplet matrix's stored entries (zeros included)."""
+    out = np.zeros((m.rows, m.cols), dtype=bool)
+    out[m.subi, m.subj] = True
+    return out
