@@ -36,8 +36,7 @@ struct FillSink {
 // diag(P.E), sparse E: P's row groups in storage order against E's column
 // groups in column order, skipping whichever side is behind.
 template <class Sink>
-void left_sparse(Keys key, int32_t pnnz, int32_t pcols, Keys sp, Ints perm, int32_t nelem, int32_t ecols,
-                 Sink& sink) {
+void left_sparse(Keys key, int32_t pnnz, int32_t pcols, Keys sp, Ints perm, int32_t nelem, int32_t ecols, Sink& sink) {
     if (pnnz <= 0 || nelem <= 0) return;
     int64_t i = 0, q = 0;
     while (i < pnnz && q < nelem) {
@@ -77,8 +76,8 @@ void left_dense(Keys key, int32_t pnnz, int32_t pcols, int32_t ecols, Sink& sink
 // diag(E.P), sparse E: E's row groups in storage order against P's column
 // groups in column order, from cursors i and j, which come back advanced.
 template <class Sink>
-void right_sparse(Keys sp, int32_t nelem, int32_t ecols, Keys key, Ints perm, int32_t pnnz, int32_t pcols,
-                  int32_t& i, int32_t& j, Sink& sink) {
+void right_sparse(Keys sp, int32_t nelem, int32_t ecols, Keys key, Ints perm, int32_t pnnz, int32_t pcols, int32_t& i,
+                  int32_t& j, Sink& sink) {
     while (i < nelem && j < pnnz) {
         const int64_t r = pprod::row_of(sp(i), ecols);
         const int64_t c = pprod::col_of(key(perm(j)), pcols);
@@ -132,60 +131,62 @@ struct Head {
 }  // namespace
 }  // namespace pendrix
 
-#define PP_OPERAND pprod::Operand{{wi32, ptr_base, codeptr_base, ncodeatom > 0}, wi64, wf64, nidxs_base, cof_base, code_base, cconst_base}
-#define PP_TARGET pprod::Target{ri32, ri64, rf64, rnidxs_base, rcof_base, rcodeptr_base, rcode_base, rcconst_base}
-#define PP_SIZES pprod::Sizes{wi32, ptr_base, codeptr_base, ncodeatom > 0}
+#define PP_OPERAND                                                                                              \
+    pprod::Operand {                                                                                            \
+        {wi32, ptr_base, codeptr_base, ncodeatom > 0}, wi64, wf64, nidxs_base, cof_base, code_base, cconst_base \
+    }
+#define PP_TARGET \
+    pprod::Target { ri32, ri64, rf64, rnidxs_base, rcof_base, rcodeptr_base, rcode_base, rcconst_base }
+#define PP_SIZES \
+    pprod::Sizes { wi32, ptr_base, codeptr_base, ncodeatom > 0 }
 
 PENDRIX_ENTRY(329,
               (I(codeptr_base), I(ecols), I(xperm_base), I(ncodeatom), I(nelem), I(pcols), I(pnnz), I(xsp_base),
                I(ptr_base), I(rncodeatom), I(rnelem), I(rnnz), I(sp_base), IN(i32, wi32), IN(i64, wi64), IN(i32, xi32),
                IN(i64, xi64)),
-              (V(rncodeatom), V(rnelem), V(rnnz)),
-              CountSink sink{PP_SIZES, rncodeatom, rnelem, rnnz};
-              left_sparse(Keys{xi64, xsp_base}, pnnz, pcols, Keys{wi64, sp_base}, Ints{xi32, xperm_base}, nelem, ecols, sink));
+              (V(rncodeatom), V(rnelem), V(rnnz)), CountSink sink{PP_SIZES, rncodeatom, rnelem, rnnz};
+              left_sparse(Keys{xi64, xsp_base}, pnnz, pcols, Keys{wi64, sp_base}, Ints{xi32, xperm_base}, nelem, ecols,
+                          sink));
 
-PENDRIX_ENTRY(330,
-              (I(cconst_base), I(code_base), I(codeptr_base), I(cof_base), I(ecols), I(xperm_base), I(ncodeatom),
-               I(nelem), I(nidxs_base), I(nout), I(pcols), I(xpar_base), I(pnnz), I(xsp_base), I(ptr_base),
-               I(rcconst_base), I(rcode_base), I(rcodeptr_base), I(rcof_base), OUT(f64, rf64), OUT(i32, ri32),
-               OUT(i64, ri64), I(rnelem), I(rnidxs_base), I(rnnz), I(rptr_base), I(rshape_base), I(rsp_base),
-               I(sp_base), IN(f64, wf64), IN(i32, wi32), IN(i64, wi64), IN(i32, xi32), IN(i64, xi64)),
-              (),
-              // Nothing at all for an empty result, not even the shape.
-              if (rnelem <= 0) return Status::ok;
-              Head{ri32, rptr_base, rcodeptr_base, rshape_base, nout}.write(rnnz > 0);
-              int32_t code_pos = 0, term_pos = 0, elem_pos = 0;
-              const pprod::Operand e = PP_OPERAND;
-              FillSink sink{{PP_TARGET, code_pos, term_pos}, {ri32, ri64, rptr_base, rsp_base, elem_pos}, e, Ints{xi32, xpar_base}};
-              left_sparse(Keys{xi64, xsp_base}, pnnz, pcols, Keys{wi64, sp_base}, Ints{xi32, xperm_base}, nelem, ecols, sink));
+PENDRIX_ENTRY(
+    330,
+    (I(cconst_base), I(code_base), I(codeptr_base), I(cof_base), I(ecols), I(xperm_base), I(ncodeatom), I(nelem),
+     I(nidxs_base), I(nout), I(pcols), I(xpar_base), I(pnnz), I(xsp_base), I(ptr_base), I(rcconst_base), I(rcode_base),
+     I(rcodeptr_base), I(rcof_base), OUT(f64, rf64), OUT(i32, ri32), OUT(i64, ri64), I(rnelem), I(rnidxs_base), I(rnnz),
+     I(rptr_base), I(rshape_base), I(rsp_base), I(sp_base), IN(f64, wf64), IN(i32, wi32), IN(i64, wi64), IN(i32, xi32),
+     IN(i64, xi64)),
+    (),
+    // Nothing at all for an empty result, not even the shape.
+    if (rnelem <= 0) return Status::ok;
+    Head{ri32, rptr_base, rcodeptr_base, rshape_base, nout}.write(rnnz > 0);
+    int32_t code_pos = 0, term_pos = 0, elem_pos = 0; const pprod::Operand e = PP_OPERAND; FillSink sink{
+        {PP_TARGET, code_pos, term_pos}, {ri32, ri64, rptr_base, rsp_base, elem_pos}, e, Ints{xi32, xpar_base}};
+    left_sparse(Keys{xi64, xsp_base}, pnnz, pcols, Keys{wi64, sp_base}, Ints{xi32, xperm_base}, nelem, ecols, sink));
 
 PENDRIX_ENTRY(331,
               (I(codeptr_base), I(ecols), I(ncodeatom), I(pcols), I(pnnz), I(xsp_base), I(ptr_base), I(rncodeatom),
                I(rnelem), I(rnnz), IN(i32, wi32), IN(i64, xi64)),
-              (V(rncodeatom), V(rnelem), V(rnnz)),
-              CountSink sink{PP_SIZES, rncodeatom, rnelem, rnnz};
+              (V(rncodeatom), V(rnelem), V(rnnz)), CountSink sink{PP_SIZES, rncodeatom, rnelem, rnnz};
               left_dense(Keys{xi64, xsp_base}, pnnz, pcols, ecols, sink));
 
-PENDRIX_ENTRY(332,
-              (I(cconst_base), I(code_base), I(codeptr_base), I(cof_base), I(ecols), I(ncodeatom), I(nidxs_base),
-               I(nout), I(pcols), I(xpar_base), I(pnnz), I(xsp_base), I(ptr_base), I(rcconst_base), I(rcode_base),
-               I(rcodeptr_base), I(rcof_base), OUT(f64, rf64), OUTR(i32, ri32), OUT(i64, ri64), I(rncodeatom),
-               I(rnidxs_base), I(rptr_base), I(rshape_base), I(rsp_base), IN(f64, wf64), IN(i32, wi32), IN(i64, wi64),
-               IN(i32, xi32), IN(i64, xi64)),
-              (),
-              Head{ri32, rptr_base, rcodeptr_base, rshape_base, nout}.write(rncodeatom > 0);
-              int32_t code_pos = 0, term_pos = 0, elem_pos = 0;
-              const pprod::Operand e = PP_OPERAND;
-              FillSink sink{{PP_TARGET, code_pos, term_pos}, {ri32, ri64, rptr_base, rsp_base, elem_pos}, e, Ints{xi32, xpar_base}};
-              left_dense(Keys{xi64, xsp_base}, pnnz, pcols, ecols, sink));
+PENDRIX_ENTRY(
+    332,
+    (I(cconst_base), I(code_base), I(codeptr_base), I(cof_base), I(ecols), I(ncodeatom), I(nidxs_base), I(nout),
+     I(pcols), I(xpar_base), I(pnnz), I(xsp_base), I(ptr_base), I(rcconst_base), I(rcode_base), I(rcodeptr_base),
+     I(rcof_base), OUT(f64, rf64), OUTR(i32, ri32), OUT(i64, ri64), I(rncodeatom), I(rnidxs_base), I(rptr_base),
+     I(rshape_base), I(rsp_base), IN(f64, wf64), IN(i32, wi32), IN(i64, wi64), IN(i32, xi32), IN(i64, xi64)),
+    (), Head{ri32, rptr_base, rcodeptr_base, rshape_base, nout}.write(rncodeatom > 0);
+    int32_t code_pos = 0, term_pos = 0, elem_pos = 0; const pprod::Operand e = PP_OPERAND; FillSink sink{
+        {PP_TARGET, code_pos, term_pos}, {ri32, ri64, rptr_base, rsp_base, elem_pos}, e, Ints{xi32, xpar_base}};
+    left_dense(Keys{xi64, xsp_base}, pnnz, pcols, ecols, sink));
 
 PENDRIX_ENTRY(337,
               (I(codeptr_base), I(ecols), I(i), I(j), I(ncodeatom), I(nelem), I(pcols), I(pnnz), I(xperm_base),
                I(xsp_base), I(ptr_base), I(rncodeatom), I(rnelem), I(rnnz), I(sp_base), IN(i32, wi32), IN(i64, wi64),
                IN(i32, xi32), IN(i64, xi64)),
-              (V(i), V(j), V(rncodeatom), V(rnelem), V(rnnz)),
-              CountSink sink{PP_SIZES, rncodeatom, rnelem, rnnz};
-              right_sparse(Keys{wi64, sp_base}, nelem, ecols, Keys{xi64, xsp_base}, Ints{xi32, xperm_base}, pnnz, pcols, i, j, sink));
+              (V(i), V(j), V(rncodeatom), V(rnelem), V(rnnz)), CountSink sink{PP_SIZES, rncodeatom, rnelem, rnnz};
+              right_sparse(Keys{wi64, sp_base}, nelem, ecols, Keys{xi64, xsp_base}, Ints{xi32, xperm_base}, pnnz, pcols,
+                           i, j, sink));
 
 PENDRIX_ENTRY(338,
               (I(cconst_base), I(code_base), I(code_pos), I(codeptr_base), I(cof_base), I(ecols), I(elem_pos), I(i),
@@ -193,16 +194,18 @@ PENDRIX_ENTRY(338,
                I(xsp_base), I(ptr_base), I(rcconst_base), I(rcode_base), I(rcodeptr_base), I(rcof_base), OUT(f64, rf64),
                OUT(i32, ri32), OUT(i64, ri64), I(rnidxs_base), I(rptr_base), I(rsp_base), I(sp_base), IN(f64, wf64),
                IN(i32, wi32), IN(i64, wi64), IN(i32, xi32), IN(i64, xi64)),
-              (V(code_pos), V(elem_pos), V(i), V(j), V(term_pos)),
-              const pprod::Operand e = PP_OPERAND;
-              FillSink sink{{PP_TARGET, code_pos, term_pos}, {ri32, ri64, rptr_base, rsp_base, elem_pos}, e, Ints{xi32, xpar_base}};
-              right_sparse(Keys{wi64, sp_base}, nelem, ecols, Keys{xi64, xsp_base}, Ints{xi32, xperm_base}, pnnz, pcols, i, j, sink));
+              (V(code_pos), V(elem_pos), V(i), V(j), V(term_pos)), const pprod::Operand e = PP_OPERAND;
+              FillSink sink{{PP_TARGET, code_pos, term_pos},
+                            {ri32, ri64, rptr_base, rsp_base, elem_pos},
+                            e,
+                            Ints{xi32, xpar_base}};
+              right_sparse(Keys{wi64, sp_base}, nelem, ecols, Keys{xi64, xsp_base}, Ints{xi32, xperm_base}, pnnz, pcols,
+                           i, j, sink));
 
 PENDRIX_ENTRY(339,
               (I(codeptr_base), I(ecols), I(j), I(ncodeatom), I(pcols), I(pnnz), I(xperm_base), I(xsp_base),
                I(ptr_base), I(rncodeatom), I(rnelem), I(rnnz), IN(i32, wi32), IN(i32, xi32), IN(i64, xi64)),
-              (V(j), V(rncodeatom), V(rnelem), V(rnnz)),
-              CountSink sink{PP_SIZES, rncodeatom, rnelem, rnnz};
+              (V(j), V(rncodeatom), V(rnelem), V(rnnz)), CountSink sink{PP_SIZES, rncodeatom, rnelem, rnnz};
               right_dense(Keys{xi64, xsp_base}, Ints{xi32, xperm_base}, pnnz, pcols, ecols, j, sink));
 
 PENDRIX_ENTRY(340,
@@ -211,7 +214,9 @@ PENDRIX_ENTRY(340,
                I(ptr_base), I(rcconst_base), I(rcode_base), I(rcodeptr_base), I(rcof_base), OUT(f64, rf64),
                OUT(i32, ri32), OUT(i64, ri64), I(rnidxs_base), I(rptr_base), I(rsp_base), IN(f64, wf64), IN(i32, wi32),
                IN(i64, wi64), IN(i32, xi32), IN(i64, xi64)),
-              (V(code_pos), V(elem_pos), V(j), V(term_pos)),
-              const pprod::Operand e = PP_OPERAND;
-              FillSink sink{{PP_TARGET, code_pos, term_pos}, {ri32, ri64, rptr_base, rsp_base, elem_pos}, e, Ints{xi32, xpar_base}};
+              (V(code_pos), V(elem_pos), V(j), V(term_pos)), const pprod::Operand e = PP_OPERAND;
+              FillSink sink{{PP_TARGET, code_pos, term_pos},
+                            {ri32, ri64, rptr_base, rsp_base, elem_pos},
+                            e,
+                            Ints{xi32, xpar_base}};
               right_dense(Keys{xi64, xsp_base}, Ints{xi32, xperm_base}, pnnz, pcols, ecols, j, sink));

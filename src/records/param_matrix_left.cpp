@@ -140,7 +140,10 @@ void dense_block(const pprod::Operand& e, Ints par, int32_t pcols, int32_t prow,
 }  // namespace
 }  // namespace pendrix
 
-#define PP_OPERAND pprod::Operand{{wi32, ptr_base, codeptr_base, ncodeatom > 0}, wi64, wf64, nidxs_base, cof_base, code_base, cconst_base}
+#define PP_OPERAND                                                                                              \
+    pprod::Operand {                                                                                            \
+        {wi32, ptr_base, codeptr_base, ncodeatom > 0}, wi64, wf64, nidxs_base, cof_base, code_base, cconst_base \
+    }
 
 PENDRIX_ENTRY(357,
               (I(cconst_base), I(code_base), I(code_pos), I(codeptr_base), I(cof_base), I(ecols), I(pcols), I(ptr_base),
@@ -149,18 +152,18 @@ PENDRIX_ENTRY(357,
                I(rnidxs_base), IN(f64, wf64), INR(i32, wi32), IN(i64, wi64), IN(i32, xi32)),
               (V(code_pos), V(term_pos)),
               dense_block(PP_OPERAND, Ints{xi32, xpar_base}, pcols, prow, kshared, ecols, ecol,
-                          pprod::Target{ri32, ri64, rf64, rnidxs_base, rcof_base, rcodeptr_base, rcode_base, rcconst_base},
+                          pprod::Target{ri32, ri64, rf64, rnidxs_base, rcof_base, rcodeptr_base, rcode_base,
+                                        rcconst_base},
                           code_pos, term_pos));
 
 PENDRIX_ENTRY(358,
               (I(codeptr_base), I(ecols), I(ncodeatom), I(pcols), I(pnnz), I(ptr_base), I(rncodeatom), I(rnelem),
                I(rnnz), IN(i32, wi32), IN(i64, xi64), I(xsp_base)),
               (V(rncodeatom), V(rnelem), V(rnnz)),
-              count_dense(pprod::Sizes{wi32, ptr_base, codeptr_base, ncodeatom > 0}, ParamRows{Keys{xi64, xsp_base}, pnnz, pcols},
-                          ecols, rncodeatom, rnelem, rnnz));
+              count_dense(pprod::Sizes{wi32, ptr_base, codeptr_base, ncodeatom > 0},
+                          ParamRows{Keys{xi64, xsp_base}, pnnz, pcols}, ecols, rncodeatom, rnelem, rnnz));
 
-PENDRIX_ENTRY(359, (I(rcof_base), OUT(f64, rf64), I(rnnz)),
-              (),
+PENDRIX_ENTRY(359, (I(rcof_base), OUT(f64, rf64), I(rnnz)), (),
               records::fill_run(records::seg(rf64, rcof_base), rnnz, 0.0));
 
 PENDRIX_ENTRY(360,
@@ -177,19 +180,19 @@ PENDRIX_ENTRY(360,
 PENDRIX_ENTRY(361,
               (I(nelem), I(shape_base), I(sp_base), INR(i32, wi32), IN(i64, wi64), OUTR(i32, xi32), I(xperm_base),
                I(xptr_base)),
-              (),
-              column_order(wi32, wi64, xi32, nelem, shape_base, sp_base, xperm_base, xptr_base));
+              (), column_order(wi32, wi64, xi32, nelem, shape_base, sp_base, xperm_base, xptr_base));
 
 PENDRIX_ENTRY(362,
               (I(codeptr_base), I(ecols), I(ncodeatom), I(nelem), I(pcols), I(pnnz), I(ptr_base), I(rncodeatom),
                I(rnelem), I(rnnz), I(sp_base), IN(i32, wi32), IN(i64, wi64), IN(i32, xi32), IN(i64, xi64),
                I(xperm_base), I(xsp_base)),
               (V(rncodeatom), V(rnelem), V(rnnz)),
-              count_sparse(pprod::Sizes{wi32, ptr_base, codeptr_base, ncodeatom > 0}, ParamRows{Keys{xi64, xsp_base}, pnnz, pcols},
-                           SparseColumns{Keys{wi64, sp_base}, Ints{xi32, xperm_base}, nelem, ecols}, rncodeatom, rnelem, rnnz));
+              count_sparse(pprod::Sizes{wi32, ptr_base, codeptr_base, ncodeatom > 0},
+                           ParamRows{Keys{xi64, xsp_base}, pnnz, pcols},
+                           SparseColumns{Keys{wi64, sp_base}, Ints{xi32, xperm_base}, nelem, ecols}, rncodeatom, rnelem,
+                           rnnz));
 
-PENDRIX_ENTRY(364, (I(rcof_base), OUT(f64, rf64), I(rnnz)),
-              (),
+PENDRIX_ENTRY(364, (I(rcof_base), OUT(f64, rf64), I(rnnz)), (),
               records::fill_run(records::seg(rf64, rcof_base), rnnz, 0.0));
 
 PENDRIX_ENTRY(365,

@@ -87,8 +87,12 @@ void elementwise_fill_dense(const pprod::Operand& e, Keys key, Ints par, int32_t
 }  // namespace
 }  // namespace pendrix
 
-#define PP_OPERAND pprod::Operand{{wi32, ptr_base, codeptr_base, ncodeatom > 0}, wi64, wf64, nidxs_base, cof_base, code_base, cconst_base}
-#define PP_TARGET pprod::Target{ri32, ri64, rf64, rnidxs_base, rcof_base, rcodeptr_base, rcode_base, rcconst_base}
+#define PP_OPERAND                                                                                              \
+    pprod::Operand {                                                                                            \
+        {wi32, ptr_base, codeptr_base, ncodeatom > 0}, wi64, wf64, nidxs_base, cof_base, code_base, cconst_base \
+    }
+#define PP_TARGET \
+    pprod::Target { ri32, ri64, rf64, rnidxs_base, rcof_base, rcodeptr_base, rcode_base, rcconst_base }
 
 PENDRIX_ENTRY(341,
               (I(codeptr_base), I(hassp), I(ncodeatom), I(nelem), I(pnnz), I(xsp_base), I(ptr_base), I(rncodeatom),
@@ -103,8 +107,8 @@ PENDRIX_ENTRY(343,
                I(rcode_base), I(rcodeptr_base), I(rcof_base), OUT(f64, rf64), OUT(i32, ri32), OUT(i64, ri64),
                I(rnidxs_base), I(sp_base), IN(f64, wf64), IN(i32, wi32), IN(i64, wi64), IN(i32, xi32), IN(i64, xi64)),
               (V(code_pos), V(i), V(term_pos), V(j)),
-              inner_fill_sparse(PP_OPERAND, Keys{wi64, sp_base}, nelem, Keys{xi64, xsp_base}, Ints{xi32, xpar_base}, pnnz,
-                                PP_TARGET, code_pos, term_pos, i, j));
+              inner_fill_sparse(PP_OPERAND, Keys{wi64, sp_base}, nelem, Keys{xi64, xsp_base}, Ints{xi32, xpar_base},
+                                pnnz, PP_TARGET, code_pos, term_pos, i, j));
 
 PENDRIX_ENTRY(344,
               (I(cconst_base), I(code_base), I(code_pos), I(codeptr_base), I(cof_base), I(ncodeatom), I(nidxs_base),
@@ -112,7 +116,8 @@ PENDRIX_ENTRY(344,
                I(rcodeptr_base), I(rcof_base), OUT(f64, rf64), OUT(i32, ri32), OUT(i64, ri64), I(rnidxs_base),
                IN(f64, wf64), IN(i32, wi32), IN(i64, wi64), IN(i32, xi32), IN(i64, xi64)),
               (V(code_pos), V(term_pos)),
-              inner_fill_dense(PP_OPERAND, Keys{xi64, xsp_base}, Ints{xi32, xpar_base}, pnnz, PP_TARGET, code_pos, term_pos));
+              inner_fill_dense(PP_OPERAND, Keys{xi64, xsp_base}, Ints{xi32, xpar_base}, pnnz, PP_TARGET, code_pos,
+                               term_pos));
 
 PENDRIX_ENTRY(345,
               (I(codeptr_base), I(hassp), I(ncodeatom), I(nelem), I(pnnz), I(xsp_base), I(ptr_base), I(rncodeatom),
@@ -128,16 +133,16 @@ PENDRIX_ENTRY(348,
                OUT(i64, ri64), I(rnidxs_base), I(rptr_base), I(rsp_base), I(sp_base), IN(f64, wf64), IN(i32, wi32),
                IN(i64, wi64), IN(i32, xi32), IN(i64, xi64)),
               (V(code_pos), V(i), V(elem_pos), V(term_pos), V(j)),
-              elementwise_fill_sparse(PP_OPERAND, Keys{wi64, sp_base}, nelem, Keys{xi64, xsp_base}, Ints{xi32, xpar_base}, pnnz,
-                                      PP_TARGET, pprod::Closer{ri32, ri64, rptr_base, rsp_base, elem_pos}, code_pos,
-                                      term_pos, i, j));
+              elementwise_fill_sparse(PP_OPERAND, Keys{wi64, sp_base}, nelem, Keys{xi64, xsp_base},
+                                      Ints{xi32, xpar_base}, pnnz, PP_TARGET,
+                                      pprod::Closer{ri32, ri64, rptr_base, rsp_base, elem_pos}, code_pos, term_pos, i,
+                                      j));
 
 PENDRIX_ENTRY(349,
               (I(cconst_base), I(code_base), I(code_pos), I(codeptr_base), I(cof_base), I(ncodeatom), I(nidxs_base),
                I(term_pos), I(xpar_base), I(pnnz), I(xsp_base), I(ptr_base), I(rcconst_base), I(rcode_base),
                I(rcodeptr_base), I(rcof_base), OUT(f64, rf64), OUT(i32, ri32), OUT(i64, ri64), I(rnidxs_base),
                I(rptr_base), I(rsp_base), IN(f64, wf64), IN(i32, wi32), IN(i64, wi64), IN(i32, xi32), IN(i64, xi64)),
-              (V(code_pos), V(term_pos)),
-              int32_t elem = 0;
+              (V(code_pos), V(term_pos)), int32_t elem = 0;
               elementwise_fill_dense(PP_OPERAND, Keys{xi64, xsp_base}, Ints{xi32, xpar_base}, pnnz, PP_TARGET,
                                      pprod::Closer{ri32, ri64, rptr_base, rsp_base, elem}, code_pos, term_pos));
