@@ -5,36 +5,17 @@ building the same compressed rows from the same triplets.
 
     /usr/bin/python3 bench/typical_request.py [BUILD_DIR]
 """
-import importlib.machinery
-import importlib.util
 import os
 import sys
-import time
 
 import numpy as np
 import scipy.sparse as sps
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "tests"))
-
+from kernels import best, load  # noqa: E402  (the loader and timer of the other benchmarks)
 from support.pipeline import typical_request  # noqa: E402
-
-
-def load(path):
-    loader = importlib.machinery.ExtensionFileLoader("pendrix", path)
-    spec = importlib.util.spec_from_file_location("pendrix", path, loader=loader)
-    mod = importlib.util.module_from_spec(spec)
-    loader.exec_module(mod)
-    return mod
-
-
-def best(fn, repeat=5):
-    times = []
-    for _ in range(repeat):
-        t = time.perf_counter()
-        fn()
-        times.append(time.perf_counter() - t)
-    return min(times)
 
 
 def main():

@@ -15,6 +15,7 @@ from dataclasses import dataclass, replace
 import numpy as np
 
 from support import param_products
+from support.param_products import call_with
 from support.records import OP_CONST, OP_MUL, SENT_F64, Record, Term, tensor
 from support.records import segments
 
@@ -57,7 +58,6 @@ ARGS = {
     482: "mcof mnnz msubi msubj xsubj_base rcof_base rf64 ri32 ri64 rnidxs_base rptr_base rsp_base ecols xi64",
 }
 ARGS = {n: s.split() for n, s in ARGS.items()}
-STACK_ARRAYS = {f"{s}{k}" for s in "wxr" for k in ("i32", "i64", "f64")}
 
 # Stack layouts the products are checked on: plain, strided, int64 of format "l".
 LAYOUTS = [dict(step=1, fmt="q"), dict(step=2, fmt="q"), dict(step=1, fmt="l"), dict(step=3, fmt="l")]
@@ -79,19 +79,7 @@ class Bench(param_products.Bench):
 
 def call(px, n, bench, *dicts, **values):
     """Run _c_closure_<n> with the named values (later dicts and keywords win)."""
-    named = {}
-    for d in dicts:
-        named.update(d)
-    named.update(values)
-    args = []
-    for name in ARGS[n]:
-        if name in named:
-            args.append(named[name])
-        elif name in STACK_ARRAYS and bench is not None:
-            args.append(bench.array(name))
-        else:
-            raise KeyError(f"_c_closure_{n}: no value for {name}")
-    return getattr(px, f"_c_closure_{n}")(*args)
+    return call_with(ARGS, px, n, bench, *dicts, **values)
 
 
 def operand(p):

@@ -72,12 +72,18 @@ class Bench:
 
 def call(px, n, bench, *dicts, **values):
     """Run _c_closure_<n> with the named values (later dicts and keywords win)."""
+    return call_with(ARGS, px, n, bench, *dicts, **values)
+
+
+def call_with(table, px, n, bench, *dicts, **values):
+    """`call` over another table of argument names; a stack array not named
+    comes from `bench` (a Bench: w, x and r stacks)."""
     named = {}
     for d in dicts:
         named.update(d)
     named.update(values)
     args = []
-    for name in ARGS[n]:
+    for name in table[n]:
         if name in named:
             args.append(named[name])
         elif name in STACK_ARRAYS and bench is not None:
