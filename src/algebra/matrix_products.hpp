@@ -50,14 +50,7 @@ inline void column_sort(const Array<int32_t>& xi32, int32_t ptr_base, int32_t pe
 // slots must be zero beforehand (slot 0 is not written).
 template <class Row>
 inline void row_pointers(const Array<int32_t>& xi32, int32_t base, int32_t nrows, int32_t n, Row row) {
-    for (int32_t i = 0; i < n; ++i) {
-        int32_t& s = xi32.at(base, int64_t(row(i)) + 1);
-        s = wrap_add(s, int32_t(1));
-    }
-    for (int64_t r = 0; r < int64_t(nrows); ++r) {
-        int32_t& s = xi32.at(base, r + 1);
-        s = wrap_add(s, xi32.at(base, r));
-    }
+    structure::count_and_prefix(xi32, base, nrows, n, [&](int64_t i) { return row(int32_t(i)); });
 }
 
 // The column order of n items that all lie in one column: the identity,

@@ -24,6 +24,21 @@ inline int64_t axis_digit(int64_t key, int64_t stride, int64_t extent) {
     return trunc_rem(trunc_div(key, stride), extent);
 }
 
+// Counts the key of each of n items in slot key+1 and sums the first h+1
+// slots in place, so that slot d holds the first output position of key d
+// and slot h the end of the last bucket.  The slots must start at zero.
+template <class Key>
+inline void count_and_prefix(const Array<int32_t>& xi32, int32_t slot_base, int32_t h, int64_t n, Key key) {
+    for (int64_t j = 0; j < n; ++j) {
+        int32_t& s = xi32.at(slot_base, int64_t(key(j)) + 1);
+        s = wrap_add(s, int32_t(1));
+    }
+    for (int64_t j = 0; j < int64_t(h); ++j) {
+        int32_t& s = xi32.at(slot_base, j + 1);
+        s = wrap_add(s, xi32.at(slot_base, j));
+    }
+}
+
 // One pass over n items with h buckets whose slots start at xi32[slot_base].
 //   count_item(j)   the j-th item counted
 //   scatter_item(j) the j-th item scattered, in input order
@@ -34,14 +49,7 @@ template <class CountItem, class ScatterItem, class Digit, class Place>
 inline void counting_pass(const Array<int32_t>& xi32, int32_t slot_base, int32_t h, int64_t n,
                           CountItem count_item, ScatterItem scatter_item, Digit digit, Place place) {
     for (int64_t k = 0; k <= int64_t(h); ++k) xi32.at(slot_base, k) = 0;
-    for (int64_t j = 0; j < n; ++j) {
-        int32_t& s = xi32.at(slot_base, digit(count_item(j)) + 1);
-        s = wrap_add(s, int32_t(1));
-    }
-    for (int64_t j = 0; j < int64_t(h); ++j) {
-        int32_t& s = xi32.at(slot_base, j + 1);
-        s = wrap_add(s, xi32.at(slot_base, j));
-    }
+    count_and_prefix(xi32, slot_base, h, n, [&](int64_t j) { return digit(count_item(j)); });
     for (int64_t j = 0; j < n; ++j) {
         const int32_t q = scatter_item(j);
         int32_t& s = xi32.at(slot_base, digit(q));
