@@ -41,95 +41,197 @@ void merge_pass(Src src, Dst dst, int64_t lo, int64_t n, int64_t w, Key key) {
     for (int64_t k = q0; k < n; ++k) dst(lo + k) = src(lo + k);
 }
 
+// Elements of up to this many terms are sorted in a local buffer; larger
+// ones are sorted in chunks of this size that are then merged in the
+// caller's areas.
+constexpr int32_t kLocalTerms = 256;
+// A key and its position (below kLocalTerms) travel packed in one unsigned
+// value, (key - lo) << kPosBits | position, when the element's key range
+// leaves room: the packed values are distinct and their order is the stable
+// order of the keys.
+constexpr int kPosBits = 8;
+static_assert(kLocalTerms == 1 << kPosBits);
+constexpr uint64_t kPackedRange = uint64_t(1) << (63 - kPosBits);
+// The local sort starts from blocks of this many values, each ordered by
+// ranking: a fixed number of comparisons and no data-dependent branch.
+constexpr int32_t kRankBlock = 8;
+static_assert(kLocalTerms % kRankBlock == 0);
+
+// Sort of up to kLocalTerms distinct packed values in a local buffer.  The
+// elements of a record hold about ten terms, so a comparison sort's time
+// goes into mispredicted branches: the blocks are ranked and the merge
+// steps select with conditional moves.
+class LocalSort {
+public:
+    // Where the caller puts the n values to sort.
+    uint64_t* values() { return v_[0]; }
+
+    // Sorts values()[0..n) (n <= kLocalTerms) ascending; returns them sorted.
+    const uint64_t* sort(int32_t n) {
+        // Padding is above every packed value, which stays below 2^63.
+        const int32_t padded = (n + kRankBlock - 1) / kRankBlock * kRankBlock;
+        for (int32_t k = n; k < padded; ++k) v_[0][k] = UINT64_MAX;
+        for (int32_t s = 0; s < padded; s += kRankBlock) rank_block(v_[0] + s, v_[1] + s);
+        int from = 1;
+        for (int32_t w = kRankBlock; w < n; w *= 2) {
+            for (int32_t lo = 0; lo < n; lo += 2 * w) {
+                const int32_t mid = lo + w < n ? lo + w : n, hi = lo + 2 * w < n ? lo + 2 * w : n;
+                merge(v_[from], v_[1 - from], lo, mid, hi);
+            }
+            from = 1 - from;
+        }
+        return v_[from];
+    }
+
+private:
+    // Each value goes to the number of smaller values of its block (the
+    // padding values, all equal, share one slot past the real ones).
+    static void rank_block(const uint64_t* src, uint64_t* dst) {
+#pragma GCC unroll 8
+        for (int32_t i = 0; i < kRankBlock; ++i) {
+            int32_t r = 0;
+#pragma GCC unroll 8
+            for (int32_t j = 0; j < kRankBlock; ++j) r += int32_t(src[j] < src[i]);
+            dst[r] = src[i];
+        }
+    }
+
+    static void merge(const uint64_t* src, uint64_t* dst, int32_t lo, int32_t mid, int32_t hi) {
+        int32_t a = lo, b = mid, o = lo;
+        while (a < mid && b < hi) {
+            const uint64_t x = src[a], y = src[b];
+            const bool right = y < x;
+            dst[o++] = right ? y : x;
+            a += !right;
+            b += right;
+        }
+        while (a < mid) dst[o++] = src[a++];
+        while (b < hi) dst[o++] = src[b++];
+    }
+
+    uint64_t v_[2][kLocalTerms];
+};
+
+// The smallest and the largest of the keys key(b), ..., key(b + n - 1).
+inline void key_bounds(Keys key, int32_t b, int32_t n, int64_t& lo, int64_t& hi) {
+    lo = hi = key(b);
+    for (int32_t k = 1; k < n; ++k) {
+        const int64_t v = key(int64_t(b) + k);
+        lo = v < lo ? v : lo;
+        hi = v > hi ? v : hi;
+    }
+}
+
+// Stable sort of the n >= 2 keys key(b), ..., key(b + n - 1) of one element
+// by merging, their smallest key lo and range given: out(k, v) receives
+// local position v as the k-th in order.  A packable range sorts up to
+// kLocalTerms keys locally and larger elements in chunks, sorted locally
+// into area A (local positions, n slots) and merged alternately between A
+// and B; a range too wide to pack merges from single terms.
+template <class AreaA, class AreaB, class Out>
+void merge_sort_element(LocalSort& local, Keys key, int32_t b, int32_t n, int64_t lo, uint64_t range, AreaA area_a,
+                        AreaB area_b, Out out) {
+    auto packed = [&](int32_t k) { return (uint64_t(key(int64_t(b) + k)) - uint64_t(lo)) << kPosBits; };
+    int64_t w0 = 1;
+    if (range < kPackedRange) {
+        if (n <= kLocalTerms) {
+            uint64_t* v = local.values();
+            for (int32_t k = 0; k < n; ++k) v[k] = packed(k) | uint64_t(k);
+            const uint64_t* sorted = local.sort(n);
+            for (int32_t k = 0; k < n; ++k) out(k, int32_t(sorted[k] & (kLocalTerms - 1)));
+            return;
+        }
+        for (int32_t s = 0; s < n; s += kLocalTerms) {
+            const int32_t len = n - s < kLocalTerms ? n - s : kLocalTerms;
+            uint64_t* v = local.values();
+            for (int32_t k = 0; k < len; ++k) v[k] = packed(s + k) | uint64_t(k);
+            const uint64_t* sorted = local.sort(len);
+            for (int32_t k = 0; k < len; ++k) area_a(int64_t(s) + k) = s + int32_t(sorted[k] & (kLocalTerms - 1));
+        }
+        w0 = kLocalTerms;
+    } else {
+        for (int32_t k = 0; k < n; ++k) area_a(k) = k;
+    }
+    auto local_key = [&](int32_t v) { return key(int64_t(b) + v); };
+    bool in_a = true;
+    for (int64_t w = w0; w < n; w *= 2) {
+        if (in_a) merge_pass(area_a, area_b, 0, n, w, local_key);
+        else merge_pass(area_b, area_a, 0, n, w, local_key);
+        in_a = !in_a;
+    }
+    for (int32_t k = 0; k < n; ++k) out(k, in_a ? area_a(k) : area_b(k));
+}
+
 // Per-element argsort on the x-stack: perm[b..c-1] become b..c-1 ordered by
 // ascending key, ties by term number.  Narrow key ranges sort by counting,
-// wide ones by a bottom-up merge sort in the scratch area.
+// wide ones by merging (the scratch area serves elements too large to sort
+// locally).
 void sort_terms_x(Array<const int32_t> wi32, Array<const int64_t> wi64, Array<int32_t> xi32, int32_t nelem,
                   int32_t ptr_base, int32_t nidxs_base, int32_t xperm_base, int32_t xscr_base) {
     const Keys key{wi64, nidxs_base};
-    auto perm = [&](int64_t k) -> int32_t& { return xi32.at(xperm_base, k); };
-    auto scr = [&](int64_t k) -> int32_t& { return xi32.at(xscr_base, k); };
+    const Seg<int32_t> perm{xi32, xperm_base}, scr{xi32, xscr_base};
+    LocalSort local;
     for (int32_t e = 0; e < nelem; ++e) {
         const int32_t b = wi32.at(ptr_base, e), c = wi32.at(ptr_base, int64_t(e) + 1);
         const int32_t n = wrap_sub(c, b);
         if (n <= 0) continue;
         if (n == 1) {
-            perm(b) = b;
+            perm[b] = b;
             continue;
         }
         if (n == 2) {
             const bool swap = key(int64_t(b) + 1) < key(b);
-            perm(b) = swap ? wrap_add(b, int32_t(1)) : b;
-            perm(int64_t(b) + 1) = swap ? b : wrap_add(b, int32_t(1));
+            perm[b] = swap ? wrap_add(b, int32_t(1)) : b;
+            perm[int64_t(b) + 1] = swap ? b : wrap_add(b, int32_t(1));
             continue;
         }
-        int64_t lo = key(b), hi = lo;
-        for (int32_t t = b + 1; t < c; ++t) {
-            const int64_t k = key(t);
-            if (k < lo) lo = k;
-            if (k > hi) hi = k;
-        }
+        int64_t lo, hi;
+        key_bounds(key, b, n, lo, hi);
         // hi - lo taken as unsigned is the exact distance even where it
         // would not fit a signed value.
         const uint64_t range = uint64_t(hi) - uint64_t(lo);
         if (range < uint64_t(n)) {
             // Counting sort: scr[j] ends up counting the keys below lo + j.
-            for (int64_t j = 0; j <= int64_t(range) + 1; ++j) scr(j) = 0;
+            for (int64_t j = 0; j <= int64_t(range) + 1; ++j) scr[j] = 0;
             for (int32_t t = b; t < c; ++t) {
-                int32_t& s = scr(key(t) - lo + 1);
+                int32_t& s = scr[key(t) - lo + 1];
                 s = wrap_add(s, int32_t(1));
             }
-            for (int64_t j = 0; j <= int64_t(range); ++j) scr(j + 1) = wrap_add(scr(j + 1), scr(j));
+            for (int64_t j = 0; j <= int64_t(range); ++j) scr[j + 1] = wrap_add(scr[j + 1], scr[j]);
             for (int32_t t = b; t < c; ++t) {
-                int32_t& s = scr(key(t) - lo);
-                perm(int64_t(b) + s) = t;
+                int32_t& s = scr[key(t) - lo];
+                perm[int64_t(b) + s] = t;
                 s = wrap_add(s, int32_t(1));
             }
             continue;
         }
-        // Merge sort of local positions; passes alternate between scratch
-        // areas A = scr[0..n) and B = scr[n..2n).
-        for (int32_t k = 0; k < n; ++k) scr(k) = k;
-        auto local_key = [&](int32_t v) { return key(int64_t(b) + v); };
-        auto area_a = [&](int64_t k) -> int32_t& { return scr(k); };
-        auto area_b = [&](int64_t k) -> int32_t& { return scr(int64_t(n) + k); };
-        bool in_a = true;
-        for (int64_t w = 1; w < n; w *= 2) {
-            if (in_a) merge_pass(area_a, area_b, 0, n, w, local_key);
-            else merge_pass(area_b, area_a, 0, n, w, local_key);
-            in_a = !in_a;
-        }
-        for (int32_t k = 0; k < n; ++k) perm(int64_t(b) + k) = wrap_add(b, in_a ? area_a(k) : area_b(k));
+        merge_sort_element(
+            local, key, b, n, lo, range, [&](int64_t k) -> int32_t& { return scr[k]; },
+            [&](int64_t k) -> int32_t& { return scr[int64_t(n) + k]; },
+            [&](int32_t k, int32_t v) { perm[int64_t(b) + k] = b + v; });
     }
 }
 
-// Argsort on the w-stack: the identity over all terms, then a bottom-up
-// merge sort of each element's term numbers, alternating between perm and
-// the second area (both indexed by term number).
+// Argsort on the w-stack: the identity over all terms, then each element's
+// term numbers sorted by merging, the element's slots of perm and of the
+// second area serving a large element as its two areas.
 void sort_terms_w(Array<int32_t> wi32, Array<const int64_t> wi64, int32_t nelem, int32_t nnz,
                   int32_t ptr_base, int32_t nidxs_base, int32_t perm_base, int32_t perm2_base) {
     const Keys key{wi64, nidxs_base};
-    auto perm = [&](int64_t k) -> int32_t& { return wi32.at(perm_base, k); };
-    auto tmp = [&](int64_t k) -> int32_t& { return wi32.at(perm2_base, k); };
-    auto term_key = [&](int32_t v) { return key(v); };
-    for (int32_t k = 0; k < nnz; ++k) perm(k) = k;
+    const Seg<int32_t> perm{wi32, perm_base}, tmp{wi32, perm2_base};
+    LocalSort local;
+    for (int32_t k = 0; k < nnz; ++k) perm[k] = k;
     for (int32_t e = 0; e < nelem; ++e) {
         const int32_t b = wi32.at(ptr_base, e), c = wi32.at(ptr_base, int64_t(e) + 1);
-        const int64_t n = int64_t(c) - b;
+        const int32_t n = wrap_sub(c, b);
         if (n < 2) continue;
-        bool in_perm = true;
-        // Widths 1, 2, 4, ... while not above n: with n a power of two the
-        // last pass only copies.
-        for (int64_t w = 1; w <= n; w *= 2) {
-            if (in_perm) merge_pass(perm, tmp, b, n, w, term_key);
-            else merge_pass(tmp, perm, b, n, w, term_key);
-            in_perm = !in_perm;
-        }
-        // The last pass wrote tmp when in_perm is false; copy the element back.
-        for (int64_t k = 0; k < n; ++k) {
-            const int32_t v = in_perm ? perm(b + k) : tmp(b + k);
-            perm(b + k) = v;
-        }
+        int64_t lo, hi;
+        key_bounds(key, b, n, lo, hi);
+        merge_sort_element(
+            local, key, b, n, lo, uint64_t(hi) - uint64_t(lo),
+            [&](int64_t k) -> int32_t& { return perm[int64_t(b) + k]; },
+            [&](int64_t k) -> int32_t& { return tmp[int64_t(b) + k]; },
+            [&](int32_t k, int32_t v) { perm[int64_t(b) + k] = b + v; });
     }
 }
 
