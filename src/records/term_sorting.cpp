@@ -1,6 +1,9 @@
 // Term sorting and duplicate merging: per-element argsorts of the terms by
 // native index, the count and fill passes that merge equal indexes, the
 // tests of a record's form and the whole-record copy.
+#include <bit>
+#include <cstdint>
+
 #include "module/entry.hpp"
 #include "records/param_products.hpp"
 
@@ -292,20 +295,17 @@ void copy_record(Array<const int32_t> wi32, Array<const int64_t> wi64, Array<con
     }
 }
 
-// The runs of one sorted element: consecutive permutation slots whose terms
-// share the key of the run's first term.
+// The terms of the sorted elements in permutation order.  A run is a
+// stretch of consecutive permutation slots of one element whose terms share
+// the key of its first term.  The passes below walk the slots one by one
+// and find run starts by comparing each key with the one before, keeping the
+// unpredictable outcome out of branches where they can.
 struct Runs {
     Keys key;
     Array<const int32_t> perm;
     int32_t perm_base;
 
     int32_t term(int64_t p) const { return perm.at(perm_base, p); }
-    int64_t end(int64_t p, int64_t c) const {
-        const int64_t k = key(term(p));
-        int64_t q = p + 1;
-        while (q < c && key(term(q)) == k) ++q;
-        return q;
-    }
 };
 
 // Duplicate merge, count pass: one term per kept run and, with code, one
@@ -313,19 +313,42 @@ struct Runs {
 // every cof is zero is dropped.
 void merge_count(Array<const int32_t> wi32, Array<const double> wf64, const Runs& runs, int32_t nelem,
                  int32_t ptr_base, int32_t cof_base, int32_t ncodeatom, int32_t& rncodeatom, int32_t& rnnz) {
+    const Seg<const double> cof{wf64, cof_base};
+    uint32_t terms = 0, sums = 0;  // wrap like the totals they are added to
     for (int32_t e = 0; e < nelem; ++e) {
         const int64_t b = wi32.at(ptr_base, e), c = wi32.at(ptr_base, int64_t(e) + 1);
-        for (int64_t p = b; p < c;) {
-            const int64_t q = runs.end(p, c);
-            bool keep = ncodeatom > 0;
-            for (int64_t s = p; s < q && !keep; ++s) keep = wf64.at(cof_base, runs.term(s)) != 0.0;
-            if (keep) {
-                rnnz = wrap_add(rnnz, int32_t(1));
-                if (ncodeatom > 0 && q - p >= 2) rncodeatom = wrap_add(rncodeatom, int32_t(1));
+        if (b >= c) continue;
+        const int32_t t0 = runs.term(b);
+        int64_t run_key = runs.key(t0);
+        if (ncodeatom > 0) {
+            // Every run is kept; a run has two or more members exactly when
+            // the slot after its start continues it.
+            bool after_start = true;
+            terms += 1;
+            for (int64_t p = b + 1; p < c; ++p) {
+                const int64_t k = runs.key(runs.term(p));
+                const bool start = k != run_key;
+                terms += start;
+                sums += !start & after_start;
+                after_start = start;
+                run_key = k;
             }
-            p = q;
+        } else {
+            // nonzero: the current run has a member whose cof is not 0.0.
+            bool nonzero = cof[t0] != 0.0;
+            for (int64_t p = b + 1; p < c; ++p) {
+                const int32_t t = runs.term(p);
+                const int64_t k = runs.key(t);
+                const bool start = k != run_key;
+                terms += start & nonzero;
+                nonzero = (nonzero & !start) | (cof[t] != 0.0);
+                run_key = k;
+            }
+            terms += nonzero;
         }
     }
+    rnnz = wrap_add(rnnz, int32_t(terms));
+    rncodeatom = wrap_add(rncodeatom, int32_t(sums));
 }
 
 struct MergeBases {
@@ -333,57 +356,98 @@ struct MergeBases {
     int32_t rptr_base, rnidxs_base, rcof_base, rcodeptr_base, rcode_base, rcconst_base;
 };
 
+// Fill without code: a run is written only when a member's cof is not 0.0,
+// its cof the members' cofs summed from 0.0 in run order.  The term in the
+// making is stored at every member once it is known to be kept (the last
+// store holds the whole sum), so no branch depends on where runs start and
+// nothing is stored for a run that is dropped.
+int32_t fill_without_code(Array<const int32_t> wi32, Array<const double> wf64, const Runs& runs,
+                          Array<int32_t> ri32, Array<int64_t> ri64, Array<double> rf64, const MergeBases& m,
+                          int32_t nelem, int32_t term_pos) {
+    const Seg<const double> cof{wf64, m.cof_base};
+    const Seg<int64_t> rnidxs{ri64, m.rnidxs_base};
+    const Seg<double> rcof{rf64, m.rcof_base};
+    for (int32_t e = 0; e < nelem; ++e) {
+        const int64_t b = wi32.at(m.ptr_base, e), c = wi32.at(m.ptr_base, int64_t(e) + 1);
+        int64_t run_key = 0;
+        double sum = 0.0;
+        bool nonzero = false;  // of the current run; none before the element's first
+        for (int64_t p = b; p < c; ++p) {
+            const int32_t t = runs.term(p);
+            const int64_t k = runs.key(t);
+            const double x = cof[t];
+            const bool start = p == b || k != run_key;
+            term_pos = wrap_add(term_pos, int32_t(start & nonzero));
+            // A run's sum starts from +0.0: the bits masked off, not a
+            // select (which would be a branch on doubles).
+            sum = std::bit_cast<double>(std::bit_cast<uint64_t>(sum) & (uint64_t(start) - 1)) + x;
+            nonzero = (nonzero & !start) | (x != 0.0);
+            run_key = k;
+            if (nonzero) {
+                rnidxs[term_pos] = k;
+                rcof[term_pos] = sum;
+            }
+        }
+        term_pos = wrap_add(term_pos, int32_t(nonzero));
+        // Indexed by the element number: the fill writes one whole record.
+        ri32.at(m.rptr_base, int64_t(e) + 1) = term_pos;
+    }
+    return term_pos;
+}
+
+// Fill with code: every run is written; its program is the members'
+// programs followed by (op_sum, n) for n >= 2 members.
+void fill_with_code(Array<const int32_t> wi32, Array<const double> wf64, const Runs& runs, Array<int32_t> ri32,
+                    Array<int64_t> ri64, Array<double> rf64, const MergeBases& m, int32_t nelem,
+                    int32_t& code_pos, int32_t& term_pos) {
+    const Seg<const double> cof{wf64, m.cof_base}, cconst{wf64, m.cconst_base};
+    const Seg<const int32_t> codeptr{wi32, m.codeptr_base}, code{wi32, m.code_base};
+    const Seg<int32_t> rcode{ri32, m.rcode_base}, rcodeptr{ri32, m.rcodeptr_base};
+    const Seg<double> rcconst{rf64, m.rcconst_base}, rcof{rf64, m.rcof_base};
+    const Seg<int64_t> rnidxs{ri64, m.rnidxs_base};
+    int32_t cp = code_pos, tp = term_pos;
+    for (int32_t e = 0; e < nelem; ++e) {
+        const int64_t b = wi32.at(m.ptr_base, e), c = wi32.at(m.ptr_base, int64_t(e) + 1);
+        for (int64_t p = b; p < c;) {
+            const int64_t key = runs.key(runs.term(p));
+            double sum = 0.0;
+            int64_t q = p;
+            for (; q < c; ++q) {
+                const int32_t t = runs.term(q);
+                if (q > p && runs.key(t) != key) break;
+                sum += cof[t];
+                const int32_t u1 = codeptr[int64_t(t) + 1];
+                for (int32_t u = codeptr[t]; u < u1; ++u) {
+                    rcode[cp] = code[u];
+                    rcconst[cp] = cconst[u];
+                    cp = wrap_add(cp, int32_t(1));
+                }
+            }
+            if (q - p >= 2) {
+                rcode[cp] = op_sum;
+                rcconst[cp] = double(q - p);
+                cp = wrap_add(cp, int32_t(1));
+            }
+            rcodeptr[int64_t(tp) + 1] = cp;
+            rnidxs[tp] = key;
+            rcof[tp] = sum;
+            tp = wrap_add(tp, int32_t(1));
+            p = q;
+        }
+        ri32.at(m.rptr_base, int64_t(e) + 1) = tp;
+    }
+    code_pos = cp;
+    term_pos = tp;
+}
+
 // Duplicate merge, fill pass: the same runs and keep rule as the count.
-// A merged term's cof is its members' cofs summed from 0.0 in run order;
-// with code its program is the members' programs followed by (op_sum, n).
 void merge_fill(Array<const int32_t> wi32, Array<const double> wf64, const Runs& runs, Array<int32_t> ri32,
                 Array<int64_t> ri64, Array<double> rf64, const MergeBases& m, int32_t nelem, int32_t ncodeatom,
                 int32_t rncodeatom, int32_t& code_pos, int32_t& term_pos) {
     ri32.at(m.rptr_base, 0) = 0;
     if (rncodeatom > 0) ri32.at(m.rcodeptr_base, 0) = 0;
-    for (int32_t e = 0; e < nelem; ++e) {
-        const int64_t b = wi32.at(m.ptr_base, e), c = wi32.at(m.ptr_base, int64_t(e) + 1);
-        for (int64_t p = b; p < c;) {
-            const int64_t q = runs.end(p, c);
-            const int64_t key = runs.key(runs.term(p));
-            double sum = 0.0;
-            if (ncodeatom > 0) {
-                for (int64_t s = p; s < q; ++s) {
-                    const int32_t t = runs.term(s);
-                    sum += wf64.at(m.cof_base, t);
-                    const int32_t u0 = wi32.at(m.codeptr_base, t), u1 = wi32.at(m.codeptr_base, int64_t(t) + 1);
-                    for (int32_t u = u0; u < u1; ++u) {
-                        ri32.at(m.rcode_base, code_pos) = wi32.at(m.code_base, u);
-                        rf64.at(m.rcconst_base, code_pos) = wf64.at(m.cconst_base, u);
-                        code_pos = wrap_add(code_pos, int32_t(1));
-                    }
-                }
-                if (q - p >= 2) {
-                    ri32.at(m.rcode_base, code_pos) = op_sum;
-                    rf64.at(m.rcconst_base, code_pos) = double(q - p);
-                    code_pos = wrap_add(code_pos, int32_t(1));
-                }
-                ri32.at(m.rcodeptr_base, int64_t(term_pos) + 1) = code_pos;
-            } else {
-                bool keep = false;
-                for (int64_t s = p; s < q; ++s) {
-                    const double cof = wf64.at(m.cof_base, runs.term(s));
-                    sum += cof;
-                    keep = keep || cof != 0.0;
-                }
-                if (!keep) {
-                    p = q;
-                    continue;
-                }
-            }
-            ri64.at(m.rnidxs_base, term_pos) = key;
-            rf64.at(m.rcof_base, term_pos) = sum;
-            term_pos = wrap_add(term_pos, int32_t(1));
-            p = q;
-        }
-        // Indexed by the element number: the fill writes one whole record.
-        ri32.at(m.rptr_base, int64_t(e) + 1) = term_pos;
-    }
+    if (ncodeatom > 0) fill_with_code(wi32, wf64, runs, ri32, ri64, rf64, m, nelem, code_pos, term_pos);
+    else term_pos = fill_without_code(wi32, wf64, runs, ri32, ri64, rf64, m, nelem, term_pos);
 }
 
 }  // namespace
