@@ -376,7 +376,7 @@ int32_t fill_without_code(Array<const int32_t> wi32, Array<const double> wf64, c
             const int32_t t = runs.term(p);
             const int64_t k = runs.key(t);
             const double x = cof[t];
-            const bool start = p == b || k != run_key;
+            const bool start = k != run_key;
             term_pos = wrap_add(term_pos, int32_t(start & nonzero));
             // A run's sum starts from +0.0: the bits masked off, not a
             // select (which would be a branch on doubles).
