@@ -27,54 +27,68 @@ int32_t largest_term_count(Array<const int32_t> wi32, int32_t ptr_base, int32_t 
 // right head is taken only when its key is strictly smaller, so the sort is
 // stable.  `key(v)` is the key of value v.
 template <class Src, class Dst, class Key>
-void merge_pass(Src src, Dst dst, int64_t lo, int64_t n, int64_t w, Key key) {
+void merge_pass(Src src, Dst dst, int64_t n, int64_t w, Key key) {
     int64_t q0 = 0;
     for (; q0 + w < n; q0 += 2 * w) {
         int64_t a = q0, b = q0 + w;
         const int64_t amid = q0 + w, bend = q0 + 2 * w < n ? q0 + 2 * w : n;
         int64_t o = q0;
         while (a < amid && b < bend) {
-            if (key(src(lo + b)) < key(src(lo + a))) dst(lo + o++) = src(lo + b++);
-            else dst(lo + o++) = src(lo + a++);
+            if (key(src(b)) < key(src(a))) dst(o++) = src(b++);
+            else dst(o++) = src(a++);
         }
-        while (a < amid) dst(lo + o++) = src(lo + a++);
-        while (b < bend) dst(lo + o++) = src(lo + b++);
+        while (a < amid) dst(o++) = src(a++);
+        while (b < bend) dst(o++) = src(b++);
     }
     // A lone last run (or the whole range) is copied unchanged.
-    for (int64_t k = q0; k < n; ++k) dst(lo + k) = src(lo + k);
+    for (int64_t k = q0; k < n; ++k) dst(k) = src(k);
 }
 
 // Elements of up to this many terms are sorted in a local buffer; larger
 // ones are sorted in chunks of this size that are then merged in the
 // caller's areas.
 constexpr int32_t kLocalTerms = 256;
-// A key and its position (below kLocalTerms) travel packed in one unsigned
-// value, (key - lo) << kPosBits | position, when the element's key range
-// leaves room: the packed values are distinct and their order is the stable
-// order of the keys.
+// A key and its position p (below kLocalTerms) travel packed in one
+// unsigned value, (key - first + kPackBias) << kPosBits | p with `first`
+// the element's first key, when the element's key range is below
+// kPackBias: the packed values are distinct, below 2^63, and their order is
+// the stable order of the keys.
 constexpr int kPosBits = 8;
 static_assert(kLocalTerms == 1 << kPosBits);
-constexpr uint64_t kPackedRange = uint64_t(1) << (63 - kPosBits);
+constexpr uint64_t kPackBias = uint64_t(1) << (62 - kPosBits);
 // The local sort starts from blocks of this many values, each ordered by
 // ranking: a fixed number of comparisons and no data-dependent branch.
 constexpr int32_t kRankBlock = 8;
 static_assert(kLocalTerms % kRankBlock == 0);
 
-// Sort of up to kLocalTerms distinct packed values in a local buffer.  The
-// elements of a record hold about ten terms, so a comparison sort's time
-// goes into mispredicted branches: the blocks are ranked and the merge
-// steps select with conditional moves.
+// Sort of up to kLocalTerms packed values in a local buffer.  The elements
+// of a record hold about ten terms, so a comparison sort's time goes into
+// mispredicted branches: the blocks are ranked and the merge steps select
+// with conditional moves.
 class LocalSort {
 public:
-    // Where the caller puts the n values to sort.
-    uint64_t* values() { return v_[0]; }
+    // Packs the keys key(at), ..., key(at + len - 1) (len <= kLocalTerms)
+    // into the buffer, positions counted from 0; returns their smallest
+    // and largest key.  The packed values are meaningful only when the
+    // range (largest - smallest) of all keys packed against `first` is
+    // below kPackBias.
+    void pack(Keys key, int64_t at, int32_t len, int64_t first, int64_t& lo, int64_t& hi) {
+        lo = hi = first;
+        for (int32_t k = 0; k < len; ++k) {
+            const int64_t x = key(at + k);
+            lo = x < lo ? x : lo;
+            hi = x > hi ? x : hi;
+            v_[0][k] = ((uint64_t(x) - uint64_t(first) + kPackBias) << kPosBits) | uint64_t(k);
+        }
+    }
 
-    // Sorts values()[0..n) (n <= kLocalTerms) ascending; returns them sorted.
+    // Sorts the n packed values (n <= kLocalTerms) ascending; returns the
+    // positions in sorted order as the low bits of the returned values.
     const uint64_t* sort(int32_t n) {
-        // Padding is above every packed value, which stays below 2^63.
-        const int32_t padded = (n + kRankBlock - 1) / kRankBlock * kRankBlock;
-        for (int32_t k = n; k < padded; ++k) v_[0][k] = UINT64_MAX;
-        for (int32_t s = 0; s < padded; s += kRankBlock) rank_block(v_[0] + s, v_[1] + s);
+        // Padding sorts above every packed value; the ranking of the last
+        // block reads up to kRankBlock - 1 of them.
+        for (int32_t k = 0; k < kRankBlock; ++k) v_[0][n + k] = UINT64_MAX;
+        for (int32_t s = 0; s < n; s += kRankBlock) rank_block(v_[0] + s, v_[1] + s);
         int from = 1;
         for (int32_t w = kRankBlock; w < n; w *= 2) {
             for (int32_t lo = 0; lo < n; lo += 2 * w) {
@@ -85,6 +99,8 @@ public:
         }
         return v_[from];
     }
+
+    static int32_t position(uint64_t packed) { return int32_t(packed & (kLocalTerms - 1)); }
 
 private:
     // Each value goes to the number of smaller values of its block (the
@@ -99,20 +115,20 @@ private:
         }
     }
 
+    // Merges [lo, mid) and [mid, hi) in hi - lo steps: an exhausted run's
+    // head reads as UINT64_MAX (its slot is still inside the buffer).
     static void merge(const uint64_t* src, uint64_t* dst, int32_t lo, int32_t mid, int32_t hi) {
-        int32_t a = lo, b = mid, o = lo;
-        while (a < mid && b < hi) {
-            const uint64_t x = src[a], y = src[b];
+        int32_t a = lo, b = mid;
+        for (int32_t o = lo; o < hi; ++o) {
+            const uint64_t x = a < mid ? src[a] : UINT64_MAX, y = b < hi ? src[b] : UINT64_MAX;
             const bool right = y < x;
-            dst[o++] = right ? y : x;
+            dst[o] = right ? y : x;
             a += !right;
             b += right;
         }
-        while (a < mid) dst[o++] = src[a++];
-        while (b < hi) dst[o++] = src[b++];
     }
 
-    uint64_t v_[2][kLocalTerms];
+    uint64_t v_[2][kLocalTerms + kRankBlock];
 };
 
 // The smallest and the largest of the keys key(b), ..., key(b + n - 1).
@@ -126,30 +142,29 @@ inline void key_bounds(Keys key, int32_t b, int32_t n, int64_t& lo, int64_t& hi)
 }
 
 // Stable sort of the n >= 2 keys key(b), ..., key(b + n - 1) of one element
-// by merging, their smallest key lo and range given: out(k, v) receives
-// local position v as the k-th in order.  A packable range sorts up to
-// kLocalTerms keys locally and larger elements in chunks, sorted locally
-// into area A (local positions, n slots) and merged alternately between A
-// and B; a range too wide to pack merges from single terms.
+// of key range `range` by merging: out(k, v) receives local position v as
+// the k-th in order.  A packable range sorts up to kLocalTerms keys in the
+// local buffer (`packed`: the caller has packed them there already) and
+// larger elements in chunks, each sorted locally into area A (local
+// positions, n slots), then merged alternately between A and B; a range
+// too wide to pack merges from single terms.
 template <class AreaA, class AreaB, class Out>
-void merge_sort_element(LocalSort& local, Keys key, int32_t b, int32_t n, int64_t lo, uint64_t range, AreaA area_a,
-                        AreaB area_b, Out out) {
-    auto packed = [&](int32_t k) { return (uint64_t(key(int64_t(b) + k)) - uint64_t(lo)) << kPosBits; };
-    int64_t w0 = 1;
-    if (range < kPackedRange) {
+void merge_sort_element(LocalSort& local, bool packed, Keys key, int32_t b, int32_t n, uint64_t range,
+                        AreaA area_a, AreaB area_b, Out out) {
+    const int64_t first = key(b);
+    int64_t lo, hi, w0 = 1;
+    if (range < kPackBias) {
         if (n <= kLocalTerms) {
-            uint64_t* v = local.values();
-            for (int32_t k = 0; k < n; ++k) v[k] = packed(k) | uint64_t(k);
+            if (!packed) local.pack(key, b, n, first, lo, hi);
             const uint64_t* sorted = local.sort(n);
-            for (int32_t k = 0; k < n; ++k) out(k, int32_t(sorted[k] & (kLocalTerms - 1)));
+            for (int32_t k = 0; k < n; ++k) out(k, LocalSort::position(sorted[k]));
             return;
         }
         for (int32_t s = 0; s < n; s += kLocalTerms) {
             const int32_t len = n - s < kLocalTerms ? n - s : kLocalTerms;
-            uint64_t* v = local.values();
-            for (int32_t k = 0; k < len; ++k) v[k] = packed(s + k) | uint64_t(k);
+            local.pack(key, int64_t(b) + s, len, first, lo, hi);
             const uint64_t* sorted = local.sort(len);
-            for (int32_t k = 0; k < len; ++k) area_a(int64_t(s) + k) = s + int32_t(sorted[k] & (kLocalTerms - 1));
+            for (int32_t k = 0; k < len; ++k) area_a(int64_t(s) + k) = s + LocalSort::position(sorted[k]);
         }
         w0 = kLocalTerms;
     } else {
@@ -158,8 +173,8 @@ void merge_sort_element(LocalSort& local, Keys key, int32_t b, int32_t n, int64_
     auto local_key = [&](int32_t v) { return key(int64_t(b) + v); };
     bool in_a = true;
     for (int64_t w = w0; w < n; w *= 2) {
-        if (in_a) merge_pass(area_a, area_b, 0, n, w, local_key);
-        else merge_pass(area_b, area_a, 0, n, w, local_key);
+        if (in_a) merge_pass(area_a, area_b, n, w, local_key);
+        else merge_pass(area_b, area_a, n, w, local_key);
         in_a = !in_a;
     }
     for (int32_t k = 0; k < n; ++k) out(k, in_a ? area_a(k) : area_b(k));
@@ -188,8 +203,12 @@ void sort_terms_x(Array<const int32_t> wi32, Array<const int64_t> wi64, Array<in
             perm[int64_t(b) + 1] = swap ? b : wrap_add(b, int32_t(1));
             continue;
         }
+        // The keys of an element that fits the local buffer are read once,
+        // packed as their bounds are found.
+        const bool packed = n <= kLocalTerms;
         int64_t lo, hi;
-        key_bounds(key, b, n, lo, hi);
+        if (packed) local.pack(key, b, n, key(b), lo, hi);
+        else key_bounds(key, b, n, lo, hi);
         // hi - lo taken as unsigned is the exact distance even where it
         // would not fit a signed value.
         const uint64_t range = uint64_t(hi) - uint64_t(lo);
@@ -209,7 +228,7 @@ void sort_terms_x(Array<const int32_t> wi32, Array<const int64_t> wi64, Array<in
             continue;
         }
         merge_sort_element(
-            local, key, b, n, lo, range, [&](int64_t k) -> int32_t& { return scr[k]; },
+            local, packed, key, b, n, range, [&](int64_t k) -> int32_t& { return scr[k]; },
             [&](int64_t k) -> int32_t& { return scr[int64_t(n) + k]; },
             [&](int32_t k, int32_t v) { perm[int64_t(b) + k] = b + v; });
     }
@@ -228,10 +247,12 @@ void sort_terms_w(Array<int32_t> wi32, Array<const int64_t> wi64, int32_t nelem,
         const int32_t b = wi32.at(ptr_base, e), c = wi32.at(ptr_base, int64_t(e) + 1);
         const int32_t n = wrap_sub(c, b);
         if (n < 2) continue;
+        const bool packed = n <= kLocalTerms;
         int64_t lo, hi;
-        key_bounds(key, b, n, lo, hi);
+        if (packed) local.pack(key, b, n, key(b), lo, hi);
+        else key_bounds(key, b, n, lo, hi);
         merge_sort_element(
-            local, key, b, n, lo, uint64_t(hi) - uint64_t(lo),
+            local, packed, key, b, n, uint64_t(hi) - uint64_t(lo),
             [&](int64_t k) -> int32_t& { return perm[int64_t(b) + k]; },
             [&](int64_t k) -> int32_t& { return tmp[int64_t(b) + k]; },
             [&](int32_t k, int32_t v) { perm[int64_t(b) + k] = b + v; });
@@ -369,9 +390,12 @@ int32_t fill_without_code(Array<const int32_t> wi32, Array<const double> wf64, c
     const Seg<double> rcof{rf64, m.rcof_base};
     for (int32_t e = 0; e < nelem; ++e) {
         const int64_t b = wi32.at(m.ptr_base, e), c = wi32.at(m.ptr_base, int64_t(e) + 1);
+        // The state of an empty dropped run of key 0: the element's first
+        // term then leaves the same state whether it counts as a run start
+        // or not.
         int64_t run_key = 0;
         double sum = 0.0;
-        bool nonzero = false;  // of the current run; none before the element's first
+        bool nonzero = false;  // the current run has a member whose cof is not 0.0
         for (int64_t p = b; p < c; ++p) {
             const int32_t t = runs.term(p);
             const int64_t k = runs.key(t);
@@ -457,11 +481,13 @@ PENDRIX_ENTRY(377, (I(acc), I(nelem), I(ptr_base), IN(i32, wi32)),
               (V(acc)),
               acc = largest_term_count(wi32, ptr_base, nelem, acc));
 
-PENDRIX_ENTRY(378, (I(nelem), I(nidxs_base), I(xperm_base), I(ptr_base), IN(i32, wi32), IN(i64, wi64), I(xscr_base), OUT(i32, xi32)),
+PENDRIX_ENTRY(378, (I(nelem), I(nidxs_base), I(xperm_base), I(ptr_base), IN(i32, wi32), IN(i64, wi64), I(xscr_base),
+               OUT(i32, xi32)),
               (),
               sort_terms_x(wi32, wi64, xi32, nelem, ptr_base, nidxs_base, xperm_base, xscr_base));
 
-PENDRIX_ENTRY(379, (I(nelem), I(nidxs_base), I(nnz), I(perm_base), I(perm2_base), I(ptr_base), OUT(i32, wi32), IN(i64, wi64)),
+PENDRIX_ENTRY(379, (I(nelem), I(nidxs_base), I(nnz), I(perm_base), I(perm2_base), I(ptr_base), OUT(i32, wi32),
+               IN(i64, wi64)),
               (),
               sort_terms_w(wi32, wi64, nelem, nnz, ptr_base, nidxs_base, perm_base, perm2_base));
 
@@ -469,22 +495,32 @@ PENDRIX_ENTRY(380, (I(flag), I(nelem), I(nidxs_base), I(ptr_base), IN(i32, wi32)
               (B(flag)),
               flag = sorted_test(wi32, wi64, nelem, ptr_base, nidxs_base, flag));
 
-PENDRIX_ENTRY(381, (I(cconst_base), I(code_base), I(codeptr_base), I(cof_base), I(flag), I(ncodeatom), I(nnz), IN(f64, wf64), IN(i32, wi32)),
+PENDRIX_ENTRY(381, (I(cconst_base), I(code_base), I(codeptr_base), I(cof_base), I(flag), I(ncodeatom), I(nnz),
+               IN(f64, wf64), IN(i32, wi32)),
               (B(flag)),
-              flag = coefficient_test(wi32, wf64, nnz, ncodeatom, cof_base, codeptr_base, code_base, cconst_base, flag));
+              flag = coefficient_test(wi32, wf64, nnz, ncodeatom, cof_base, codeptr_base, code_base, cconst_base,
+                                      flag));
 
-PENDRIX_ENTRY(382, (I(cconst_base), I(code_base), I(codeptr_base), I(cof_base), I(hassp), I(ncodeatom), I(nd), I(nelem), I(nidxs_base), I(nnz), I(ptr_base), I(rcconst_base), I(rcode_base), I(rcodeptr_base), I(rcof_base), OUT(f64, rf64), OUTR(i32, ri32), OUT(i64, ri64), I(rnidxs_base), I(rptr_base), I(rshape_base), I(rsp_base), I(shape_base), I(sp_base), IN(f64, wf64), INR(i32, wi32), IN(i64, wi64)),
+PENDRIX_ENTRY(382, (I(cconst_base), I(code_base), I(codeptr_base), I(cof_base), I(hassp), I(ncodeatom), I(nd), I(nelem),
+               I(nidxs_base), I(nnz), I(ptr_base), I(rcconst_base), I(rcode_base), I(rcodeptr_base), I(rcof_base),
+               OUT(f64, rf64), OUTR(i32, ri32), OUT(i64, ri64), I(rnidxs_base), I(rptr_base), I(rshape_base),
+               I(rsp_base), I(shape_base), I(sp_base), IN(f64, wf64), INR(i32, wi32), IN(i64, wi64)),
               (),
               copy_record(wi32, wi64, wf64, ri32, ri64, rf64, RecordCounts{nd, nelem, nnz, ncodeatom, hassp},
                           {shape_base, ptr_base, sp_base, nidxs_base, cof_base, codeptr_base, code_base, cconst_base},
-                          {rshape_base, rptr_base, rsp_base, rnidxs_base, rcof_base, rcodeptr_base, rcode_base, rcconst_base}));
+                          {rshape_base, rptr_base, rsp_base, rnidxs_base, rcof_base, rcodeptr_base, rcode_base,
+                           rcconst_base}));
 
-PENDRIX_ENTRY(383, (I(cof_base), I(ncodeatom), I(nelem), I(nidxs_base), I(xperm_base), I(ptr_base), I(rncodeatom), I(rnnz), IN(f64, wf64), IN(i32, wi32), IN(i64, wi64), IN(i32, xi32)),
+PENDRIX_ENTRY(383, (I(cof_base), I(ncodeatom), I(nelem), I(nidxs_base), I(xperm_base), I(ptr_base), I(rncodeatom),
+               I(rnnz), IN(f64, wf64), IN(i32, wi32), IN(i64, wi64), IN(i32, xi32)),
               (V(rncodeatom), V(rnnz)),
-              merge_count(wi32, wf64, Runs{Keys{wi64, nidxs_base}, xi32, xperm_base}, nelem, ptr_base, cof_base, ncodeatom,
-                          rncodeatom, rnnz));
+              merge_count(wi32, wf64, Runs{Keys{wi64, nidxs_base}, xi32, xperm_base}, nelem, ptr_base, cof_base,
+                          ncodeatom, rncodeatom, rnnz));
 
-PENDRIX_ENTRY(386, (I(cconst_base), I(code_base), I(code_pos), I(codeptr_base), I(cof_base), I(ncodeatom), I(nelem), I(nidxs_base), I(term_pos), I(xperm_base), I(ptr_base), I(rcconst_base), I(rcode_base), I(rcodeptr_base), I(rcof_base), OUT(f64, rf64), OUTR(i32, ri32), OUT(i64, ri64), I(rncodeatom), I(rnidxs_base), I(rptr_base), IN(f64, wf64), IN(i32, wi32), IN(i64, wi64), IN(i32, xi32)),
+PENDRIX_ENTRY(386, (I(cconst_base), I(code_base), I(code_pos), I(codeptr_base), I(cof_base), I(ncodeatom), I(nelem),
+               I(nidxs_base), I(term_pos), I(xperm_base), I(ptr_base), I(rcconst_base), I(rcode_base), I(rcodeptr_base),
+               I(rcof_base), OUT(f64, rf64), OUTR(i32, ri32), OUT(i64, ri64), I(rncodeatom), I(rnidxs_base),
+               I(rptr_base), IN(f64, wf64), IN(i32, wi32), IN(i64, wi64), IN(i32, xi32)),
               (V(code_pos), V(term_pos)),
               merge_fill(wi32, wf64, Runs{Keys{wi64, nidxs_base}, xi32, xperm_base}, ri32, ri64, rf64,
                          MergeBases{ptr_base, cof_base, codeptr_base, code_base, cconst_base, rptr_base, rnidxs_base,

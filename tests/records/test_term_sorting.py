@@ -356,7 +356,7 @@ def test_merge_fill_from_running_positions(px, code):
 
 SIZES = [3, 4, 5, 7, 8, 9, 10, 15, 16, 17, 31, 32, 33, 63, 64, 65, 127, 128, 129, 255, 256, 257, 300, 511, 512,
          513, 769, 1030]
-PACK = 2**55  # key ranges below this sort as packed values, wider ones by plain merging
+PACK = 2**54  # key ranges below this sort as packed values, wider ones by plain merging
 INT64_MAX = 2**63 - 1
 
 
