@@ -88,8 +88,10 @@ class Normalise:
 
         def stack(n, dtype):
             return np.zeros(n * step, dtype)[::step]
-        self.wi32, self.wi64, self.wf64 = stack(nelem + 1, np.int32), stack(nnz, np.int64), stack(nnz, np.float64)
-        self.wi32[:] = ptr
+        # wi32: ptr, then the permutation and the second area of the w-stack sort.
+        self.wi32, self.wi64, self.wf64 = (stack(nelem + 1 + 2 * nnz, np.int32), stack(nnz, np.int64),
+                                           stack(nnz, np.float64))
+        self.wi32[:nelem + 1] = ptr
         self.wi64[:] = keys
         self.wf64[:] = cof
         self.xi32 = stack(nnz + 2 * m, np.int32)
@@ -104,6 +106,11 @@ class Normalise:
         m = px._c_closure_377(0, nelem, 0, w32)
         px._c_closure_378(nelem, 0, 0, 0, w32, w64, nnz, x32)
         return m
+
+    def wsort(self):
+        """The merge-sort variant on the w-stack (_c_closure_379)."""
+        nelem, nnz = self.nelem, self.nnz
+        self.px._c_closure_379(nelem, 0, nnz, nelem + 1, nelem + 1 + nnz, 0, self.wi32, self.wi64)
 
     def count(self):
         px = self.px
@@ -160,8 +167,9 @@ def normalisation(px):
     rng = np.random.default_rng(16)
     cof = coefficients(rng)
     print("normalisation, %d terms over %d elements, ns per term" % (NNZ, NELEM))
-    print("%-8s %-10s %9s %7s %7s %7s %11s %11s %8s" % ("record", "stacks", "pendrix", "sort", "count", "fill",
-                                                       "argsort", "lexsort", "ratio"))
+    print("(sort: 380, 377 and the x-stack sort 378; w-sort: the w-stack sort 379 alone, not in the sequence)")
+    print("%-8s %-10s %9s %7s %7s %7s %7s %11s %11s %8s" % ("record", "stacks", "pendrix", "sort", "count", "fill",
+                                                            "w-sort", "argsort", "lexsort", "ratio"))
     for label, make in (("wide", wide_record), ("narrow", narrow_record)):
         ptr, keys = make(rng)
         want = numpy_argsort(ptr, keys, cof)
@@ -173,13 +181,18 @@ def normalisation(px):
             run = Normalise(px, ptr, keys, cof, step)
             if not same(run.result(), want):
                 raise SystemExit("pendrix and numpy disagree on the %s record (%s)" % (label, layout))
+            run.wsort()
+            start = run.nelem + 1
+            if not np.array_equal(run.wi32[start:start + run.nnz], run.xi32[:run.nnz]):
+                raise SystemExit("the two sorts disagree on the %s record (%s)" % (label, layout))
             t = best(run) / NNZ * 1e9
             ts = best(run.sort) / NNZ * 1e9
             tc = best(run.count) / NNZ * 1e9
             rnc = run.count()[0]
             tf = best(lambda: run.fill(rnc)) / NNZ * 1e9
-            print("%-8s %-10s %9.1f %7.1f %7.1f %7.1f %11.1f %11.1f %7.2fx" % (
-                label, layout, t, ts, tc, tf, ref_a, ref_l, t / min(ref_a, ref_l)))
+            tw = best(run.wsort) / NNZ * 1e9
+            print("%-8s %-10s %9.1f %7.1f %7.1f %7.1f %7.1f %11.1f %11.1f %7.2fx" % (
+                label, layout, t, ts, tc, tf, tw, ref_a, ref_l, t / min(ref_a, ref_l)))
 
 
 def column_sort(px):
