@@ -10,36 +10,18 @@ work-stack counting sort by column beside np.argsort(kind="stable").
 
     /usr/bin/python3 bench/normalisation.py [BUILD_DIR]
 """
-import importlib.machinery
-import importlib.util
 import os
 import sys
-import time
 
 import numpy as np
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+from kernels import best, load  # noqa: E402  (the loader and timer the kernel benchmark uses)
 
 NNZ = 1_000_000
 NELEM = 100_000
 NVARS = 1 << 20
-
-
-def load(path):
-    loader = importlib.machinery.ExtensionFileLoader("pendrix", path)
-    spec = importlib.util.spec_from_file_location("pendrix", path, loader=loader)
-    mod = importlib.util.module_from_spec(spec)
-    loader.exec_module(mod)
-    return mod
-
-
-def best(fn, repeat=9):
-    times = []
-    for _ in range(repeat):
-        t = time.perf_counter()
-        fn()
-        times.append(time.perf_counter() - t)
-    return min(times)
 
 
 def element_sizes(rng):
