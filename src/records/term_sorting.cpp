@@ -160,11 +160,11 @@ void merge_sort_element(LocalSort& local, bool packed, Keys key, int32_t b, int3
             for (int32_t k = 0; k < n; ++k) out(k, LocalSort::position(sorted[k]));
             return;
         }
-        for (int32_t s = 0; s < n; s += kLocalTerms) {
-            const int32_t len = n - s < kLocalTerms ? n - s : kLocalTerms;
-            local.pack(key, int64_t(b) + s, len, first, lo, hi);
+        for (int64_t s = 0; s < n; s += kLocalTerms) {
+            const int32_t len = int32_t(n - s < kLocalTerms ? n - s : kLocalTerms);
+            local.pack(key, b + s, len, first, lo, hi);
             const uint64_t* sorted = local.sort(len);
-            for (int32_t k = 0; k < len; ++k) area_a(int64_t(s) + k) = s + LocalSort::position(sorted[k]);
+            for (int32_t k = 0; k < len; ++k) area_a(s + k) = int32_t(s) + LocalSort::position(sorted[k]);
         }
         w0 = kLocalTerms;
     } else {
@@ -203,8 +203,8 @@ void sort_terms_x(Array<const int32_t> wi32, Array<const int64_t> wi64, Array<in
             perm[int64_t(b) + 1] = swap ? b : wrap_add(b, int32_t(1));
             continue;
         }
-        // The keys of an element that fits the local buffer are read once,
-        // packed as their bounds are found.
+        // The keys of an element that fits the local buffer are packed there
+        // as their bounds are found (only a counting sort reads them again).
         const bool packed = n <= kLocalTerms;
         int64_t lo, hi;
         if (packed) local.pack(key, b, n, key(b), lo, hi);
