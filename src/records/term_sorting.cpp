@@ -115,17 +115,30 @@ private:
         }
     }
 
-    // Merges [lo, mid) and [mid, hi) in hi - lo steps: an exhausted run's
-    // head reads as UINT64_MAX (its slot is still inside the buffer).
+    // Merges [lo, mid) and [mid, hi): the smallest values from the front
+    // and the largest from the back at the same time, two independent
+    // chains of selects.  The values are distinct, so the two ends never
+    // take the same one.  An exhausted run reads as UINT64_MAX at the front
+    // and as 0 at the back, beyond every packed value.
     static void merge(const uint64_t* src, uint64_t* dst, int32_t lo, int32_t mid, int32_t hi) {
-        int32_t a = lo, b = mid;
-        for (int32_t o = lo; o < hi; ++o) {
+        int32_t a = lo, b = mid, c = mid - 1, d = hi - 1;
+        auto front = [&](int32_t o) {
             const uint64_t x = a < mid ? src[a] : UINT64_MAX, y = b < hi ? src[b] : UINT64_MAX;
             const bool right = y < x;
             dst[o] = right ? y : x;
             a += !right;
             b += right;
+        };
+        const int32_t half = (hi - lo) / 2;
+        for (int32_t k = 0; k < half; ++k) {
+            front(lo + k);
+            const uint64_t x = c >= lo ? src[c] : 0, y = d >= mid ? src[d] : 0;
+            const bool left = x > y;
+            dst[hi - 1 - k] = left ? x : y;
+            c -= left;
+            d -= !left;
         }
+        if ((hi - lo) % 2 != 0) front(lo + half);
     }
 
     uint64_t v_[2][kLocalTerms + kRankBlock];
