@@ -272,16 +272,24 @@ void sort_terms_w(Array<int32_t> wi32, Array<const int64_t> wi64, int32_t nelem,
     }
 }
 
-// Strictly increasing native indexes within every element.
+// Strictly increasing native indexes within every element.  The elements
+// tile the term range from ptr[0] to ptr[nelem], so the pairs out of order
+// are counted over the whole range in one pass and those that straddle two
+// elements are taken off again: no loop ends at every element.
 int32_t sorted_test(Array<const int32_t> wi32, Array<const int64_t> wi64, int32_t nelem, int32_t ptr_base,
                     int32_t nidxs_base, int32_t flag) {
+    if (flag == 0 || nelem <= 0) return flag;
     const Keys key{wi64, nidxs_base};
-    for (int32_t e = 0; e < nelem && flag != 0; ++e) {
-        const int32_t b = wi32.at(ptr_base, e), c = wi32.at(ptr_base, int64_t(e) + 1);
-        for (int64_t k = b; k + 1 < c; ++k)
-            if (!(key(k) < key(k + 1))) return 0;
+    const Seg<const int32_t> ptr{wi32, ptr_base};
+    const int64_t first = ptr[0], last = ptr[nelem];
+    int64_t out_of_order = 0;
+    for (int64_t k = first; k + 1 < last; ++k) out_of_order += !(key(k) < key(k + 1));
+    // Each boundary once, however many empty elements share it.
+    for (int64_t e = 1; e < nelem; ++e) {
+        const int64_t p = ptr[e];
+        if (p > ptr[e - 1] && p > first && p < last) out_of_order -= !(key(p - 1) < key(p));
     }
-    return flag;
+    return out_of_order == 0 ? flag : 0;
 }
 
 // Coefficient test.  Without code every cof must be non-zero.  With code

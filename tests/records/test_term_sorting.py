@@ -462,3 +462,28 @@ def test_merge_over_element_sizes(px, layout, code):
     written = segments(res) if code else dict(segments(res), i32=[(res.shape_base, 1),
                                                                   (res.ptr_base, res.nelem + 1)])
     assert bench.r.untouched_outside(written)
+
+
+@pytest.mark.parametrize("layout", LAYOUTS)
+def test_sortedness_against_model(px, layout):
+    """Elements sorted within, out of order across their boundaries (also boundaries that empty elements share,
+    and empty first and last elements); a single pair out of order inside an element makes the test fail."""
+    rng = np.random.default_rng([layout["step"], 380])
+    for case in range(40):
+        keys = []
+        for _ in range(int(rng.integers(1, 12))):
+            n = int(rng.choice([0, 0, 1, 2, 3, 9]))
+            start = int(rng.choice([-BIG, -50, 0, 50, BIG - 100]))
+            keys.append(sorted(set(start + int(v) for v in rng.integers(0, 60, n))))
+        if case % 2:
+            # Break one element: an equal pair or a descent.
+            long = [k for k in keys if len(k) >= 2]
+            if long:
+                el = long[int(rng.integers(0, len(long)))]
+                i = int(rng.integers(0, len(el) - 1))
+                el[i + 1] = el[i] if rng.integers(0, 2) else el[i] - 1
+        want = all(a < b for el in keys for a, b in zip(el, el[1:]))
+        bench = Bench(**layout)
+        pe = bench.w.put(keyed_record(keys))
+        assert call(px, 380, bench, operand(pe), flag=1) is want
+        assert call(px, 380, bench, operand(pe), flag=0) is False
