@@ -68,18 +68,11 @@ static_assert(kLocalTerms % kRankBlock == 0);
 class LocalSort {
 public:
     // Packs the keys key(at), ..., key(at + len - 1) (len <= kLocalTerms)
-    // into the buffer, positions counted from 0; returns their smallest
-    // and largest key.  The packed values are meaningful only when the
-    // range (largest - smallest) of all keys packed against `first` is
-    // below kPackBias.
-    void pack(Keys key, int64_t at, int32_t len, int64_t first, int64_t& lo, int64_t& hi) {
-        lo = hi = first;
-        for (int32_t k = 0; k < len; ++k) {
-            const int64_t x = key(at + k);
-            lo = x < lo ? x : lo;
-            hi = x > hi ? x : hi;
-            v_[0][k] = ((uint64_t(x) - uint64_t(first) + kPackBias) << kPosBits) | uint64_t(k);
-        }
+    // into the buffer, positions counted from 0, for an element whose key
+    // range is below kPackBias.
+    void pack(Keys key, int64_t at, int32_t len, int64_t first) {
+        for (int32_t k = 0; k < len; ++k)
+            v_[0][k] = ((uint64_t(key(at + k)) - uint64_t(first) + kPackBias) << kPosBits) | uint64_t(k);
     }
 
     // Sorts the n packed values (n <= kLocalTerms) ascending; returns the
@@ -157,25 +150,24 @@ inline void key_bounds(Keys key, int32_t b, int32_t n, int64_t& lo, int64_t& hi)
 // Stable sort of the n >= 2 keys key(b), ..., key(b + n - 1) of one element
 // of key range `range` by merging: out(k, v) receives local position v as
 // the k-th in order.  A packable range sorts up to kLocalTerms keys in the
-// local buffer (`packed`: the caller has packed them there already) and
-// larger elements in chunks, each sorted locally into area A (local
-// positions, n slots), then merged alternately between A and B; a range
-// too wide to pack merges from single terms.
+// local buffer and larger elements in chunks, each sorted locally into
+// area A (local positions, n slots), then merged alternately between A and
+// B; a range too wide to pack merges from single terms.
 template <class AreaA, class AreaB, class Out>
-void merge_sort_element(LocalSort& local, bool packed, Keys key, int32_t b, int32_t n, uint64_t range,
-                        AreaA area_a, AreaB area_b, Out out) {
+void merge_sort_element(LocalSort& local, Keys key, int32_t b, int32_t n, uint64_t range, AreaA area_a,
+                        AreaB area_b, Out out) {
     const int64_t first = key(b);
-    int64_t lo, hi, w0 = 1;
+    int64_t w0 = 1;
     if (range < kPackBias) {
         if (n <= kLocalTerms) {
-            if (!packed) local.pack(key, b, n, first, lo, hi);
+            local.pack(key, b, n, first);
             const uint64_t* sorted = local.sort(n);
             for (int32_t k = 0; k < n; ++k) out(k, LocalSort::position(sorted[k]));
             return;
         }
         for (int64_t s = 0; s < n; s += kLocalTerms) {
             const int32_t len = int32_t(n - s < kLocalTerms ? n - s : kLocalTerms);
-            local.pack(key, b + s, len, first, lo, hi);
+            local.pack(key, b + s, len, first);
             const uint64_t* sorted = local.sort(len);
             for (int32_t k = 0; k < len; ++k) area_a(s + k) = int32_t(s) + LocalSort::position(sorted[k]);
         }
@@ -216,12 +208,8 @@ void sort_terms_x(Array<const int32_t> wi32, Array<const int64_t> wi64, Array<in
             perm[int64_t(b) + 1] = swap ? b : wrap_add(b, int32_t(1));
             continue;
         }
-        // The keys of an element that fits the local buffer are packed there
-        // as their bounds are found (only a counting sort reads them again).
-        const bool packed = n <= kLocalTerms;
         int64_t lo, hi;
-        if (packed) local.pack(key, b, n, key(b), lo, hi);
-        else key_bounds(key, b, n, lo, hi);
+        key_bounds(key, b, n, lo, hi);
         // hi - lo taken as unsigned is the exact distance even where it
         // would not fit a signed value.
         const uint64_t range = uint64_t(hi) - uint64_t(lo);
@@ -241,7 +229,7 @@ void sort_terms_x(Array<const int32_t> wi32, Array<const int64_t> wi64, Array<in
             continue;
         }
         merge_sort_element(
-            local, packed, key, b, n, range, [&](int64_t k) -> int32_t& { return scr[k]; },
+            local, key, b, n, range, [&](int64_t k) -> int32_t& { return scr[k]; },
             [&](int64_t k) -> int32_t& { return scr[int64_t(n) + k]; },
             [&](int32_t k, int32_t v) { perm[int64_t(b) + k] = b + v; });
     }
@@ -260,12 +248,10 @@ void sort_terms_w(Array<int32_t> wi32, Array<const int64_t> wi64, int32_t nelem,
         const int32_t b = wi32.at(ptr_base, e), c = wi32.at(ptr_base, int64_t(e) + 1);
         const int32_t n = wrap_sub(c, b);
         if (n < 2) continue;
-        const bool packed = n <= kLocalTerms;
         int64_t lo, hi;
-        if (packed) local.pack(key, b, n, key(b), lo, hi);
-        else key_bounds(key, b, n, lo, hi);
+        key_bounds(key, b, n, lo, hi);
         merge_sort_element(
-            local, packed, key, b, n, uint64_t(hi) - uint64_t(lo),
+            local, key, b, n, uint64_t(hi) - uint64_t(lo),
             [&](int64_t k) -> int32_t& { return perm[int64_t(b) + k]; },
             [&](int64_t k) -> int32_t& { return tmp[int64_t(b) + k]; },
             [&](int32_t k, int32_t v) { perm[int64_t(b) + k] = b + v; });
