@@ -258,24 +258,35 @@ void sort_terms_w(Array<int32_t> wi32, Array<const int64_t> wi64, int32_t nelem,
     }
 }
 
+// Pairs of terms the sortedness test takes at a time.
+constexpr int64_t kSortedBlock = 64;
+
 // Strictly increasing native indexes within every element.  The elements
 // tile the term range from ptr[0] to ptr[nelem], so the pairs out of order
-// are counted over the whole range in one pass and those that straddle two
-// elements are taken off again: no loop ends at every element.
+// are counted over the range a block at a time and those that straddle two
+// elements are taken off again: no loop ends at every element, and an
+// unsorted record is given up after the block where that shows.
 int32_t sorted_test(Array<const int32_t> wi32, Array<const int64_t> wi64, int32_t nelem, int32_t ptr_base,
                     int32_t nidxs_base, int32_t flag) {
     if (flag == 0 || nelem <= 0) return flag;
     const Keys key{wi64, nidxs_base};
     const Seg<const int32_t> ptr{wi32, ptr_base};
     const int64_t first = ptr[0], last = ptr[nelem];
-    int64_t out_of_order = 0;
-    for (int64_t k = first; k + 1 < last; ++k) out_of_order += !(key(k) < key(k + 1));
-    // Each boundary once, however many empty elements share it.
-    for (int64_t e = 1; e < nelem; ++e) {
-        const int64_t p = ptr[e];
-        if (p > ptr[e - 1] && p > first && p < last) out_of_order -= !(key(p - 1) < key(p));
+    int64_t e = 1;  // the next element whose start may lie inside a block
+    for (int64_t s = first; s + 1 < last; s += kSortedBlock) {
+        // The pairs (k, k + 1) for k from s to end - 1.
+        const int64_t end = s + kSortedBlock < last - 1 ? s + kSortedBlock : last - 1;
+        int64_t out_of_order = 0;
+        for (int64_t k = s; k < end; ++k) out_of_order += !(key(k) < key(k + 1));
+        // Element starts p with s < p <= end, each once however many empty
+        // elements share it.
+        for (; e < nelem && ptr[e] <= end; ++e) {
+            const int64_t p = ptr[e];
+            if (p > ptr[e - 1] && p > first) out_of_order -= !(key(p - 1) < key(p));
+        }
+        if (out_of_order != 0) return 0;
     }
-    return out_of_order == 0 ? flag : 0;
+    return flag;
 }
 
 // Coefficient test.  Without code every cof must be non-zero.  With code

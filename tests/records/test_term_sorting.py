@@ -487,3 +487,26 @@ def test_sortedness_against_model(px, layout):
         pe = bench.w.put(keyed_record(keys))
         assert call(px, 380, bench, operand(pe), flag=1) is want
         assert call(px, 380, bench, operand(pe), flag=0) is False
+
+
+@pytest.mark.parametrize("layout", LAYOUTS)
+def test_sortedness_over_many_elements(px, layout):
+    """Records of some hundred elements, sorted within and mostly descending across elements, with at most one
+    pair out of order inside an element, anywhere in the record."""
+    rng = np.random.default_rng([layout["step"], 3800])
+    for case in range(30):
+        keys = []
+        for _ in range(int(rng.integers(50, 200))):
+            n = int(rng.choice([0, 1, 2, 5, 13, 64, 65]))
+            top = int(rng.integers(10**6, 2 * 10**6)) - 1000 * len(keys)
+            keys.append(sorted(set(top + int(v) for v in rng.integers(0, 10**5, n))))
+        if case % 3:
+            long = [k for k in keys if len(k) >= 2]
+            el = long[int(rng.integers(0, len(long)))]
+            i = int(rng.integers(0, len(el) - 1))
+            el[i + 1] = el[i]
+        want = all(a < b for el in keys for a, b in zip(el, el[1:]))
+        rec = keyed_record(keys)
+        bench = Bench(size=rec.nnz + len(keys) + 64, **layout)
+        pe = bench.w.put(rec)
+        assert call(px, 380, bench, operand(pe), flag=1) is want
