@@ -1,6 +1,9 @@
 // Term sorting and duplicate merging: per-element argsorts of the terms by
 // native index, the count and fill passes that merge equal indexes, the
 // tests of a record's form and the whole-record copy.
+#include <bit>
+#include <cstdint>
+
 #include "module/entry.hpp"
 #include "records/param_products.hpp"
 
@@ -24,123 +27,264 @@ int32_t largest_term_count(Array<const int32_t> wi32, int32_t ptr_base, int32_t 
 // right head is taken only when its key is strictly smaller, so the sort is
 // stable.  `key(v)` is the key of value v.
 template <class Src, class Dst, class Key>
-void merge_pass(Src src, Dst dst, int64_t lo, int64_t n, int64_t w, Key key) {
+void merge_pass(Src src, Dst dst, int64_t n, int64_t w, Key key) {
     int64_t q0 = 0;
     for (; q0 + w < n; q0 += 2 * w) {
         int64_t a = q0, b = q0 + w;
         const int64_t amid = q0 + w, bend = q0 + 2 * w < n ? q0 + 2 * w : n;
         int64_t o = q0;
         while (a < amid && b < bend) {
-            if (key(src(lo + b)) < key(src(lo + a))) dst(lo + o++) = src(lo + b++);
-            else dst(lo + o++) = src(lo + a++);
+            if (key(src(b)) < key(src(a))) dst(o++) = src(b++);
+            else dst(o++) = src(a++);
         }
-        while (a < amid) dst(lo + o++) = src(lo + a++);
-        while (b < bend) dst(lo + o++) = src(lo + b++);
+        while (a < amid) dst(o++) = src(a++);
+        while (b < bend) dst(o++) = src(b++);
     }
     // A lone last run (or the whole range) is copied unchanged.
-    for (int64_t k = q0; k < n; ++k) dst(lo + k) = src(lo + k);
+    for (int64_t k = q0; k < n; ++k) dst(k) = src(k);
+}
+
+// Elements of up to this many terms are sorted in a local buffer; larger
+// ones are sorted in chunks of this size that are then merged in the
+// caller's areas.
+constexpr int32_t kLocalTerms = 256;
+// A key and its position p (below kLocalTerms) travel packed in one
+// unsigned value, (key - first + kPackBias) << kPosBits | p with `first`
+// the element's first key, when the element's key range is below
+// kPackBias: the packed values are distinct, below 2^63, and their order is
+// the stable order of the keys.
+constexpr int kPosBits = 8;
+static_assert(kLocalTerms == 1 << kPosBits);
+constexpr uint64_t kPackBias = uint64_t(1) << (62 - kPosBits);
+// The local sort starts from blocks of this many values, each ordered by
+// ranking: a fixed number of comparisons and no data-dependent branch.
+constexpr int32_t kRankBlock = 8;
+static_assert(kLocalTerms % kRankBlock == 0);
+
+// Sort of up to kLocalTerms packed values in a local buffer.  The elements
+// of a record hold about ten terms, so a comparison sort's time goes into
+// mispredicted branches: the blocks are ranked and the merge steps select
+// with conditional moves.
+class LocalSort {
+public:
+    // Packs the keys key(at), ..., key(at + len - 1) (len <= kLocalTerms)
+    // into the buffer, positions counted from 0, for an element whose key
+    // range is below kPackBias.
+    void pack(Keys key, int64_t at, int32_t len, int64_t first) {
+        for (int32_t k = 0; k < len; ++k)
+            v_[0][k] = ((uint64_t(key(at + k)) - uint64_t(first) + kPackBias) << kPosBits) | uint64_t(k);
+    }
+
+    // Sorts the n packed values (n <= kLocalTerms) ascending; returns the
+    // positions in sorted order as the low bits of the returned values.
+    const uint64_t* sort(int32_t n) {
+        // Padding sorts above every packed value; the ranking of the last
+        // block reads up to kRankBlock - 1 of them.
+        for (int32_t k = 0; k < kRankBlock; ++k) v_[0][n + k] = UINT64_MAX;
+        for (int32_t s = 0; s < n; s += kRankBlock) rank_block(v_[0] + s, v_[1] + s);
+        int from = 1;
+        for (int32_t w = kRankBlock; w < n; w *= 2) {
+            for (int32_t lo = 0; lo < n; lo += 2 * w) {
+                const int32_t mid = lo + w < n ? lo + w : n, hi = lo + 2 * w < n ? lo + 2 * w : n;
+                merge(v_[from], v_[1 - from], lo, mid, hi);
+            }
+            from = 1 - from;
+        }
+        return v_[from];
+    }
+
+    static int32_t position(uint64_t packed) { return int32_t(packed & (kLocalTerms - 1)); }
+
+private:
+    // Each value goes to the number of smaller values of its block (the
+    // padding values, all equal, share one slot past the real ones).
+    static void rank_block(const uint64_t* src, uint64_t* dst) {
+#pragma GCC unroll 8
+        for (int32_t i = 0; i < kRankBlock; ++i) {
+            int32_t r = 0;
+#pragma GCC unroll 8
+            for (int32_t j = 0; j < kRankBlock; ++j) r += int32_t(src[j] < src[i]);
+            dst[r] = src[i];
+        }
+    }
+
+    // Merges [lo, mid) and [mid, hi): the smallest values from the front
+    // and the largest from the back at the same time, two independent
+    // chains of selects.  The values are distinct, so the two ends never
+    // take the same one.  An exhausted run reads as UINT64_MAX at the front
+    // and as 0 at the back, beyond every packed value.
+    static void merge(const uint64_t* src, uint64_t* dst, int32_t lo, int32_t mid, int32_t hi) {
+        int32_t a = lo, b = mid, c = mid - 1, d = hi - 1;
+        auto front = [&](int32_t o) {
+            const uint64_t x = a < mid ? src[a] : UINT64_MAX, y = b < hi ? src[b] : UINT64_MAX;
+            const bool right = y < x;
+            dst[o] = right ? y : x;
+            a += !right;
+            b += right;
+        };
+        const int32_t half = (hi - lo) / 2;
+        for (int32_t k = 0; k < half; ++k) {
+            front(lo + k);
+            const uint64_t x = c >= lo ? src[c] : 0, y = d >= mid ? src[d] : 0;
+            const bool left = x > y;
+            dst[hi - 1 - k] = left ? x : y;
+            c -= left;
+            d -= !left;
+        }
+        if ((hi - lo) % 2 != 0) front(lo + half);
+    }
+
+    uint64_t v_[2][kLocalTerms + kRankBlock];
+};
+
+// The smallest and the largest of the keys key(b), ..., key(b + n - 1).
+inline void key_bounds(Keys key, int32_t b, int32_t n, int64_t& lo, int64_t& hi) {
+    lo = hi = key(b);
+    for (int32_t k = 1; k < n; ++k) {
+        const int64_t v = key(int64_t(b) + k);
+        lo = v < lo ? v : lo;
+        hi = v > hi ? v : hi;
+    }
+}
+
+// Stable sort of the n >= 2 keys key(b), ..., key(b + n - 1) of one element
+// of key range `range` by merging: out(k, v) receives local position v as
+// the k-th in order.  A packable range sorts up to kLocalTerms keys in the
+// local buffer and larger elements in chunks, each sorted locally into
+// area A (local positions, n slots), then merged alternately between A and
+// B; a range too wide to pack merges from single terms.
+template <class AreaA, class AreaB, class Out>
+void merge_sort_element(LocalSort& local, Keys key, int32_t b, int32_t n, uint64_t range, AreaA area_a,
+                        AreaB area_b, Out out) {
+    const int64_t first = key(b);
+    int64_t w0 = 1;
+    if (range < kPackBias) {
+        if (n <= kLocalTerms) {
+            local.pack(key, b, n, first);
+            const uint64_t* sorted = local.sort(n);
+            for (int32_t k = 0; k < n; ++k) out(k, LocalSort::position(sorted[k]));
+            return;
+        }
+        for (int64_t s = 0; s < n; s += kLocalTerms) {
+            const int32_t len = int32_t(n - s < kLocalTerms ? n - s : kLocalTerms);
+            local.pack(key, b + s, len, first);
+            const uint64_t* sorted = local.sort(len);
+            for (int32_t k = 0; k < len; ++k) area_a(s + k) = int32_t(s) + LocalSort::position(sorted[k]);
+        }
+        w0 = kLocalTerms;
+    } else {
+        for (int32_t k = 0; k < n; ++k) area_a(k) = k;
+    }
+    auto local_key = [&](int32_t v) { return key(int64_t(b) + v); };
+    bool in_a = true;
+    for (int64_t w = w0; w < n; w *= 2) {
+        if (in_a) merge_pass(area_a, area_b, n, w, local_key);
+        else merge_pass(area_b, area_a, n, w, local_key);
+        in_a = !in_a;
+    }
+    for (int32_t k = 0; k < n; ++k) out(k, in_a ? area_a(k) : area_b(k));
 }
 
 // Per-element argsort on the x-stack: perm[b..c-1] become b..c-1 ordered by
 // ascending key, ties by term number.  Narrow key ranges sort by counting,
-// wide ones by a bottom-up merge sort in the scratch area.
+// wide ones by merging (the scratch area serves elements too large to sort
+// locally).
 void sort_terms_x(Array<const int32_t> wi32, Array<const int64_t> wi64, Array<int32_t> xi32, int32_t nelem,
                   int32_t ptr_base, int32_t nidxs_base, int32_t xperm_base, int32_t xscr_base) {
     const Keys key{wi64, nidxs_base};
-    auto perm = [&](int64_t k) -> int32_t& { return xi32.at(xperm_base, k); };
-    auto scr = [&](int64_t k) -> int32_t& { return xi32.at(xscr_base, k); };
+    const Seg<int32_t> perm{xi32, xperm_base}, scr{xi32, xscr_base};
+    LocalSort local;
     for (int32_t e = 0; e < nelem; ++e) {
         const int32_t b = wi32.at(ptr_base, e), c = wi32.at(ptr_base, int64_t(e) + 1);
         const int32_t n = wrap_sub(c, b);
         if (n <= 0) continue;
         if (n == 1) {
-            perm(b) = b;
+            perm[b] = b;
             continue;
         }
         if (n == 2) {
             const bool swap = key(int64_t(b) + 1) < key(b);
-            perm(b) = swap ? wrap_add(b, int32_t(1)) : b;
-            perm(int64_t(b) + 1) = swap ? b : wrap_add(b, int32_t(1));
+            perm[b] = swap ? wrap_add(b, int32_t(1)) : b;
+            perm[int64_t(b) + 1] = swap ? b : wrap_add(b, int32_t(1));
             continue;
         }
-        int64_t lo = key(b), hi = lo;
-        for (int32_t t = b + 1; t < c; ++t) {
-            const int64_t k = key(t);
-            if (k < lo) lo = k;
-            if (k > hi) hi = k;
-        }
+        int64_t lo, hi;
+        key_bounds(key, b, n, lo, hi);
         // hi - lo taken as unsigned is the exact distance even where it
         // would not fit a signed value.
         const uint64_t range = uint64_t(hi) - uint64_t(lo);
         if (range < uint64_t(n)) {
             // Counting sort: scr[j] ends up counting the keys below lo + j.
-            for (int64_t j = 0; j <= int64_t(range) + 1; ++j) scr(j) = 0;
+            for (int64_t j = 0; j <= int64_t(range) + 1; ++j) scr[j] = 0;
             for (int32_t t = b; t < c; ++t) {
-                int32_t& s = scr(key(t) - lo + 1);
+                int32_t& s = scr[key(t) - lo + 1];
                 s = wrap_add(s, int32_t(1));
             }
-            for (int64_t j = 0; j <= int64_t(range); ++j) scr(j + 1) = wrap_add(scr(j + 1), scr(j));
+            for (int64_t j = 0; j <= int64_t(range); ++j) scr[j + 1] = wrap_add(scr[j + 1], scr[j]);
             for (int32_t t = b; t < c; ++t) {
-                int32_t& s = scr(key(t) - lo);
-                perm(int64_t(b) + s) = t;
+                int32_t& s = scr[key(t) - lo];
+                perm[int64_t(b) + s] = t;
                 s = wrap_add(s, int32_t(1));
             }
             continue;
         }
-        // Merge sort of local positions; passes alternate between scratch
-        // areas A = scr[0..n) and B = scr[n..2n).
-        for (int32_t k = 0; k < n; ++k) scr(k) = k;
-        auto local_key = [&](int32_t v) { return key(int64_t(b) + v); };
-        auto area_a = [&](int64_t k) -> int32_t& { return scr(k); };
-        auto area_b = [&](int64_t k) -> int32_t& { return scr(int64_t(n) + k); };
-        bool in_a = true;
-        for (int64_t w = 1; w < n; w *= 2) {
-            if (in_a) merge_pass(area_a, area_b, 0, n, w, local_key);
-            else merge_pass(area_b, area_a, 0, n, w, local_key);
-            in_a = !in_a;
-        }
-        for (int32_t k = 0; k < n; ++k) perm(int64_t(b) + k) = wrap_add(b, in_a ? area_a(k) : area_b(k));
+        merge_sort_element(
+            local, key, b, n, range, [&](int64_t k) -> int32_t& { return scr[k]; },
+            [&](int64_t k) -> int32_t& { return scr[int64_t(n) + k]; },
+            [&](int32_t k, int32_t v) { perm[int64_t(b) + k] = b + v; });
     }
 }
 
-// Argsort on the w-stack: the identity over all terms, then a bottom-up
-// merge sort of each element's term numbers, alternating between perm and
-// the second area (both indexed by term number).
+// Argsort on the w-stack: the identity over all terms, then each element's
+// term numbers sorted by merging, the element's slots of perm and of the
+// second area serving a large element as its two areas.
 void sort_terms_w(Array<int32_t> wi32, Array<const int64_t> wi64, int32_t nelem, int32_t nnz,
                   int32_t ptr_base, int32_t nidxs_base, int32_t perm_base, int32_t perm2_base) {
     const Keys key{wi64, nidxs_base};
-    auto perm = [&](int64_t k) -> int32_t& { return wi32.at(perm_base, k); };
-    auto tmp = [&](int64_t k) -> int32_t& { return wi32.at(perm2_base, k); };
-    auto term_key = [&](int32_t v) { return key(v); };
-    for (int32_t k = 0; k < nnz; ++k) perm(k) = k;
+    const Seg<int32_t> perm{wi32, perm_base}, tmp{wi32, perm2_base};
+    LocalSort local;
+    for (int32_t k = 0; k < nnz; ++k) perm[k] = k;
     for (int32_t e = 0; e < nelem; ++e) {
         const int32_t b = wi32.at(ptr_base, e), c = wi32.at(ptr_base, int64_t(e) + 1);
-        const int64_t n = int64_t(c) - b;
+        const int32_t n = wrap_sub(c, b);
         if (n < 2) continue;
-        bool in_perm = true;
-        // Widths 1, 2, 4, ... while not above n: with n a power of two the
-        // last pass only copies.
-        for (int64_t w = 1; w <= n; w *= 2) {
-            if (in_perm) merge_pass(perm, tmp, b, n, w, term_key);
-            else merge_pass(tmp, perm, b, n, w, term_key);
-            in_perm = !in_perm;
-        }
-        // The last pass wrote tmp when in_perm is false; copy the element back.
-        for (int64_t k = 0; k < n; ++k) {
-            const int32_t v = in_perm ? perm(b + k) : tmp(b + k);
-            perm(b + k) = v;
-        }
+        int64_t lo, hi;
+        key_bounds(key, b, n, lo, hi);
+        merge_sort_element(
+            local, key, b, n, uint64_t(hi) - uint64_t(lo),
+            [&](int64_t k) -> int32_t& { return perm[int64_t(b) + k]; },
+            [&](int64_t k) -> int32_t& { return tmp[int64_t(b) + k]; },
+            [&](int32_t k, int32_t v) { perm[int64_t(b) + k] = b + v; });
     }
 }
 
-// Strictly increasing native indexes within every element.
+// Pairs of terms the sortedness test takes at a time.
+constexpr int64_t kSortedBlock = 64;
+
+// Strictly increasing native indexes within every element.  The elements
+// tile the term range from ptr[0] to ptr[nelem], so the pairs out of order
+// are counted over the range a block at a time and those that straddle two
+// elements are taken off again: no loop ends at every element, and an
+// unsorted record is given up after the block where that shows.
 int32_t sorted_test(Array<const int32_t> wi32, Array<const int64_t> wi64, int32_t nelem, int32_t ptr_base,
                     int32_t nidxs_base, int32_t flag) {
+    if (flag == 0 || nelem <= 0) return flag;
     const Keys key{wi64, nidxs_base};
-    for (int32_t e = 0; e < nelem && flag != 0; ++e) {
-        const int32_t b = wi32.at(ptr_base, e), c = wi32.at(ptr_base, int64_t(e) + 1);
-        for (int64_t k = b; k + 1 < c; ++k)
-            if (!(key(k) < key(k + 1))) return 0;
+    const Seg<const int32_t> ptr{wi32, ptr_base};
+    const int64_t first = ptr[0], last = ptr[nelem];
+    int64_t e = 1;  // the next element whose start may lie inside a block
+    for (int64_t s = first; s + 1 < last; s += kSortedBlock) {
+        // The pairs (k, k + 1) for k from s to end - 1.
+        const int64_t end = s + kSortedBlock < last - 1 ? s + kSortedBlock : last - 1;
+        int64_t out_of_order = 0;
+        for (int64_t k = s; k < end; ++k) out_of_order += !(key(k) < key(k + 1));
+        // Element starts p with s < p <= end, each once however many empty
+        // elements share it.
+        for (; e < nelem && ptr[e] <= end; ++e) {
+            const int64_t p = ptr[e];
+            if (p > ptr[e - 1] && p > first) out_of_order -= !(key(p - 1) < key(p));
+        }
+        if (out_of_order != 0) return 0;
     }
     return flag;
 }
@@ -190,20 +334,17 @@ void copy_record(Array<const int32_t> wi32, Array<const int64_t> wi64, Array<con
     }
 }
 
-// The runs of one sorted element: consecutive permutation slots whose terms
-// share the key of the run's first term.
+// The terms of the sorted elements in permutation order.  A run is a
+// stretch of consecutive permutation slots of one element whose terms share
+// the key of its first term.  The passes below walk the slots one by one
+// and find run starts by comparing each key with the one before, keeping the
+// unpredictable outcome out of branches where they can.
 struct Runs {
     Keys key;
     Array<const int32_t> perm;
     int32_t perm_base;
 
     int32_t term(int64_t p) const { return perm.at(perm_base, p); }
-    int64_t end(int64_t p, int64_t c) const {
-        const int64_t k = key(term(p));
-        int64_t q = p + 1;
-        while (q < c && key(term(q)) == k) ++q;
-        return q;
-    }
 };
 
 // Duplicate merge, count pass: one term per kept run and, with code, one
@@ -211,19 +352,42 @@ struct Runs {
 // every cof is zero is dropped.
 void merge_count(Array<const int32_t> wi32, Array<const double> wf64, const Runs& runs, int32_t nelem,
                  int32_t ptr_base, int32_t cof_base, int32_t ncodeatom, int32_t& rncodeatom, int32_t& rnnz) {
+    const Seg<const double> cof{wf64, cof_base};
+    uint32_t terms = 0, sums = 0;  // wrap like the totals they are added to
     for (int32_t e = 0; e < nelem; ++e) {
         const int64_t b = wi32.at(ptr_base, e), c = wi32.at(ptr_base, int64_t(e) + 1);
-        for (int64_t p = b; p < c;) {
-            const int64_t q = runs.end(p, c);
-            bool keep = ncodeatom > 0;
-            for (int64_t s = p; s < q && !keep; ++s) keep = wf64.at(cof_base, runs.term(s)) != 0.0;
-            if (keep) {
-                rnnz = wrap_add(rnnz, int32_t(1));
-                if (ncodeatom > 0 && q - p >= 2) rncodeatom = wrap_add(rncodeatom, int32_t(1));
+        if (b >= c) continue;
+        const int32_t t0 = runs.term(b);
+        int64_t run_key = runs.key(t0);
+        if (ncodeatom > 0) {
+            // Every run is kept; a run has two or more members exactly when
+            // the slot after its start continues it.
+            bool after_start = true;
+            terms += 1;
+            for (int64_t p = b + 1; p < c; ++p) {
+                const int64_t k = runs.key(runs.term(p));
+                const bool start = k != run_key;
+                terms += start;
+                sums += !start & after_start;
+                after_start = start;
+                run_key = k;
             }
-            p = q;
+        } else {
+            // nonzero: the current run has a member whose cof is not 0.0.
+            bool nonzero = cof[t0] != 0.0;
+            for (int64_t p = b + 1; p < c; ++p) {
+                const int32_t t = runs.term(p);
+                const int64_t k = runs.key(t);
+                const bool start = k != run_key;
+                terms += start & nonzero;
+                nonzero = (nonzero & !start) | (cof[t] != 0.0);
+                run_key = k;
+            }
+            terms += nonzero;
         }
     }
+    rnnz = wrap_add(rnnz, int32_t(terms));
+    rncodeatom = wrap_add(rncodeatom, int32_t(sums));
 }
 
 struct MergeBases {
@@ -231,57 +395,101 @@ struct MergeBases {
     int32_t rptr_base, rnidxs_base, rcof_base, rcodeptr_base, rcode_base, rcconst_base;
 };
 
+// Fill without code: a run is written only when a member's cof is not 0.0,
+// its cof the members' cofs summed from 0.0 in run order.  The term in the
+// making is stored at every member once it is known to be kept (the last
+// store holds the whole sum), so no branch depends on where runs start and
+// nothing is stored for a run that is dropped.
+int32_t fill_without_code(Array<const int32_t> wi32, Array<const double> wf64, const Runs& runs,
+                          Array<int32_t> ri32, Array<int64_t> ri64, Array<double> rf64, const MergeBases& m,
+                          int32_t nelem, int32_t term_pos) {
+    const Seg<const double> cof{wf64, m.cof_base};
+    const Seg<int64_t> rnidxs{ri64, m.rnidxs_base};
+    const Seg<double> rcof{rf64, m.rcof_base};
+    for (int32_t e = 0; e < nelem; ++e) {
+        const int64_t b = wi32.at(m.ptr_base, e), c = wi32.at(m.ptr_base, int64_t(e) + 1);
+        // The state of an empty dropped run of key 0: the element's first
+        // term then leaves the same state whether it counts as a run start
+        // or not.
+        int64_t run_key = 0;
+        double sum = 0.0;
+        bool nonzero = false;  // the current run has a member whose cof is not 0.0
+        for (int64_t p = b; p < c; ++p) {
+            const int32_t t = runs.term(p);
+            const int64_t k = runs.key(t);
+            const double x = cof[t];
+            const bool start = k != run_key;
+            term_pos = wrap_add(term_pos, int32_t(start & nonzero));
+            // A run's sum starts from +0.0: the bits masked off, not a
+            // select (which would be a branch on doubles).
+            sum = std::bit_cast<double>(std::bit_cast<uint64_t>(sum) & (uint64_t(start) - 1)) + x;
+            nonzero = (nonzero & !start) | (x != 0.0);
+            run_key = k;
+            if (nonzero) {
+                rnidxs[term_pos] = k;
+                rcof[term_pos] = sum;
+            }
+        }
+        term_pos = wrap_add(term_pos, int32_t(nonzero));
+        // Indexed by the element number: the fill writes one whole record.
+        ri32.at(m.rptr_base, int64_t(e) + 1) = term_pos;
+    }
+    return term_pos;
+}
+
+// Fill with code: every run is written; its program is the members'
+// programs followed by (op_sum, n) for n >= 2 members.
+void fill_with_code(Array<const int32_t> wi32, Array<const double> wf64, const Runs& runs, Array<int32_t> ri32,
+                    Array<int64_t> ri64, Array<double> rf64, const MergeBases& m, int32_t nelem,
+                    int32_t& code_pos, int32_t& term_pos) {
+    const Seg<const double> cof{wf64, m.cof_base}, cconst{wf64, m.cconst_base};
+    const Seg<const int32_t> codeptr{wi32, m.codeptr_base}, code{wi32, m.code_base};
+    const Seg<int32_t> rcode{ri32, m.rcode_base}, rcodeptr{ri32, m.rcodeptr_base};
+    const Seg<double> rcconst{rf64, m.rcconst_base}, rcof{rf64, m.rcof_base};
+    const Seg<int64_t> rnidxs{ri64, m.rnidxs_base};
+    int32_t cp = code_pos, tp = term_pos;
+    for (int32_t e = 0; e < nelem; ++e) {
+        const int64_t b = wi32.at(m.ptr_base, e), c = wi32.at(m.ptr_base, int64_t(e) + 1);
+        for (int64_t p = b; p < c;) {
+            const int64_t key = runs.key(runs.term(p));
+            double sum = 0.0;
+            int64_t q = p;
+            for (; q < c; ++q) {
+                const int32_t t = runs.term(q);
+                if (q > p && runs.key(t) != key) break;
+                sum += cof[t];
+                const int32_t u1 = codeptr[int64_t(t) + 1];
+                for (int32_t u = codeptr[t]; u < u1; ++u) {
+                    rcode[cp] = code[u];
+                    rcconst[cp] = cconst[u];
+                    cp = wrap_add(cp, int32_t(1));
+                }
+            }
+            if (q - p >= 2) {
+                rcode[cp] = op_sum;
+                rcconst[cp] = double(q - p);
+                cp = wrap_add(cp, int32_t(1));
+            }
+            rcodeptr[int64_t(tp) + 1] = cp;
+            rnidxs[tp] = key;
+            rcof[tp] = sum;
+            tp = wrap_add(tp, int32_t(1));
+            p = q;
+        }
+        ri32.at(m.rptr_base, int64_t(e) + 1) = tp;
+    }
+    code_pos = cp;
+    term_pos = tp;
+}
+
 // Duplicate merge, fill pass: the same runs and keep rule as the count.
-// A merged term's cof is its members' cofs summed from 0.0 in run order;
-// with code its program is the members' programs followed by (op_sum, n).
 void merge_fill(Array<const int32_t> wi32, Array<const double> wf64, const Runs& runs, Array<int32_t> ri32,
                 Array<int64_t> ri64, Array<double> rf64, const MergeBases& m, int32_t nelem, int32_t ncodeatom,
                 int32_t rncodeatom, int32_t& code_pos, int32_t& term_pos) {
     ri32.at(m.rptr_base, 0) = 0;
     if (rncodeatom > 0) ri32.at(m.rcodeptr_base, 0) = 0;
-    for (int32_t e = 0; e < nelem; ++e) {
-        const int64_t b = wi32.at(m.ptr_base, e), c = wi32.at(m.ptr_base, int64_t(e) + 1);
-        for (int64_t p = b; p < c;) {
-            const int64_t q = runs.end(p, c);
-            const int64_t key = runs.key(runs.term(p));
-            double sum = 0.0;
-            if (ncodeatom > 0) {
-                for (int64_t s = p; s < q; ++s) {
-                    const int32_t t = runs.term(s);
-                    sum += wf64.at(m.cof_base, t);
-                    const int32_t u0 = wi32.at(m.codeptr_base, t), u1 = wi32.at(m.codeptr_base, int64_t(t) + 1);
-                    for (int32_t u = u0; u < u1; ++u) {
-                        ri32.at(m.rcode_base, code_pos) = wi32.at(m.code_base, u);
-                        rf64.at(m.rcconst_base, code_pos) = wf64.at(m.cconst_base, u);
-                        code_pos = wrap_add(code_pos, int32_t(1));
-                    }
-                }
-                if (q - p >= 2) {
-                    ri32.at(m.rcode_base, code_pos) = op_sum;
-                    rf64.at(m.rcconst_base, code_pos) = double(q - p);
-                    code_pos = wrap_add(code_pos, int32_t(1));
-                }
-                ri32.at(m.rcodeptr_base, int64_t(term_pos) + 1) = code_pos;
-            } else {
-                bool keep = false;
-                for (int64_t s = p; s < q; ++s) {
-                    const double cof = wf64.at(m.cof_base, runs.term(s));
-                    sum += cof;
-                    keep = keep || cof != 0.0;
-                }
-                if (!keep) {
-                    p = q;
-                    continue;
-                }
-            }
-            ri64.at(m.rnidxs_base, term_pos) = key;
-            rf64.at(m.rcof_base, term_pos) = sum;
-            term_pos = wrap_add(term_pos, int32_t(1));
-            p = q;
-        }
-        // Indexed by the element number: the fill writes one whole record.
-        ri32.at(m.rptr_base, int64_t(e) + 1) = term_pos;
-    }
+    if (ncodeatom > 0) fill_with_code(wi32, wf64, runs, ri32, ri64, rf64, m, nelem, code_pos, term_pos);
+    else term_pos = fill_without_code(wi32, wf64, runs, ri32, ri64, rf64, m, nelem, term_pos);
 }
 
 }  // namespace
@@ -291,11 +499,13 @@ PENDRIX_ENTRY(377, (I(acc), I(nelem), I(ptr_base), IN(i32, wi32)),
               (V(acc)),
               acc = largest_term_count(wi32, ptr_base, nelem, acc));
 
-PENDRIX_ENTRY(378, (I(nelem), I(nidxs_base), I(xperm_base), I(ptr_base), IN(i32, wi32), IN(i64, wi64), I(xscr_base), OUT(i32, xi32)),
+PENDRIX_ENTRY(378, (I(nelem), I(nidxs_base), I(xperm_base), I(ptr_base), IN(i32, wi32), IN(i64, wi64), I(xscr_base),
+               OUT(i32, xi32)),
               (),
               sort_terms_x(wi32, wi64, xi32, nelem, ptr_base, nidxs_base, xperm_base, xscr_base));
 
-PENDRIX_ENTRY(379, (I(nelem), I(nidxs_base), I(nnz), I(perm_base), I(perm2_base), I(ptr_base), OUT(i32, wi32), IN(i64, wi64)),
+PENDRIX_ENTRY(379, (I(nelem), I(nidxs_base), I(nnz), I(perm_base), I(perm2_base), I(ptr_base), OUT(i32, wi32),
+               IN(i64, wi64)),
               (),
               sort_terms_w(wi32, wi64, nelem, nnz, ptr_base, nidxs_base, perm_base, perm2_base));
 
@@ -303,22 +513,32 @@ PENDRIX_ENTRY(380, (I(flag), I(nelem), I(nidxs_base), I(ptr_base), IN(i32, wi32)
               (B(flag)),
               flag = sorted_test(wi32, wi64, nelem, ptr_base, nidxs_base, flag));
 
-PENDRIX_ENTRY(381, (I(cconst_base), I(code_base), I(codeptr_base), I(cof_base), I(flag), I(ncodeatom), I(nnz), IN(f64, wf64), IN(i32, wi32)),
+PENDRIX_ENTRY(381, (I(cconst_base), I(code_base), I(codeptr_base), I(cof_base), I(flag), I(ncodeatom), I(nnz),
+               IN(f64, wf64), IN(i32, wi32)),
               (B(flag)),
-              flag = coefficient_test(wi32, wf64, nnz, ncodeatom, cof_base, codeptr_base, code_base, cconst_base, flag));
+              flag = coefficient_test(wi32, wf64, nnz, ncodeatom, cof_base, codeptr_base, code_base, cconst_base,
+                                      flag));
 
-PENDRIX_ENTRY(382, (I(cconst_base), I(code_base), I(codeptr_base), I(cof_base), I(hassp), I(ncodeatom), I(nd), I(nelem), I(nidxs_base), I(nnz), I(ptr_base), I(rcconst_base), I(rcode_base), I(rcodeptr_base), I(rcof_base), OUT(f64, rf64), OUTR(i32, ri32), OUT(i64, ri64), I(rnidxs_base), I(rptr_base), I(rshape_base), I(rsp_base), I(shape_base), I(sp_base), IN(f64, wf64), INR(i32, wi32), IN(i64, wi64)),
+PENDRIX_ENTRY(382, (I(cconst_base), I(code_base), I(codeptr_base), I(cof_base), I(hassp), I(ncodeatom), I(nd), I(nelem),
+               I(nidxs_base), I(nnz), I(ptr_base), I(rcconst_base), I(rcode_base), I(rcodeptr_base), I(rcof_base),
+               OUT(f64, rf64), OUTR(i32, ri32), OUT(i64, ri64), I(rnidxs_base), I(rptr_base), I(rshape_base),
+               I(rsp_base), I(shape_base), I(sp_base), IN(f64, wf64), INR(i32, wi32), IN(i64, wi64)),
               (),
               copy_record(wi32, wi64, wf64, ri32, ri64, rf64, RecordCounts{nd, nelem, nnz, ncodeatom, hassp},
                           {shape_base, ptr_base, sp_base, nidxs_base, cof_base, codeptr_base, code_base, cconst_base},
-                          {rshape_base, rptr_base, rsp_base, rnidxs_base, rcof_base, rcodeptr_base, rcode_base, rcconst_base}));
+                          {rshape_base, rptr_base, rsp_base, rnidxs_base, rcof_base, rcodeptr_base, rcode_base,
+                           rcconst_base}));
 
-PENDRIX_ENTRY(383, (I(cof_base), I(ncodeatom), I(nelem), I(nidxs_base), I(xperm_base), I(ptr_base), I(rncodeatom), I(rnnz), IN(f64, wf64), IN(i32, wi32), IN(i64, wi64), IN(i32, xi32)),
+PENDRIX_ENTRY(383, (I(cof_base), I(ncodeatom), I(nelem), I(nidxs_base), I(xperm_base), I(ptr_base), I(rncodeatom),
+               I(rnnz), IN(f64, wf64), IN(i32, wi32), IN(i64, wi64), IN(i32, xi32)),
               (V(rncodeatom), V(rnnz)),
-              merge_count(wi32, wf64, Runs{Keys{wi64, nidxs_base}, xi32, xperm_base}, nelem, ptr_base, cof_base, ncodeatom,
-                          rncodeatom, rnnz));
+              merge_count(wi32, wf64, Runs{Keys{wi64, nidxs_base}, xi32, xperm_base}, nelem, ptr_base, cof_base,
+                          ncodeatom, rncodeatom, rnnz));
 
-PENDRIX_ENTRY(386, (I(cconst_base), I(code_base), I(code_pos), I(codeptr_base), I(cof_base), I(ncodeatom), I(nelem), I(nidxs_base), I(term_pos), I(xperm_base), I(ptr_base), I(rcconst_base), I(rcode_base), I(rcodeptr_base), I(rcof_base), OUT(f64, rf64), OUTR(i32, ri32), OUT(i64, ri64), I(rncodeatom), I(rnidxs_base), I(rptr_base), IN(f64, wf64), IN(i32, wi32), IN(i64, wi64), IN(i32, xi32)),
+PENDRIX_ENTRY(386, (I(cconst_base), I(code_base), I(code_pos), I(codeptr_base), I(cof_base), I(ncodeatom), I(nelem),
+               I(nidxs_base), I(term_pos), I(xperm_base), I(ptr_base), I(rcconst_base), I(rcode_base), I(rcodeptr_base),
+               I(rcof_base), OUT(f64, rf64), OUTR(i32, ri32), OUT(i64, ri64), I(rncodeatom), I(rnidxs_base),
+               I(rptr_base), IN(f64, wf64), IN(i32, wi32), IN(i64, wi64), IN(i32, xi32)),
               (V(code_pos), V(term_pos)),
               merge_fill(wi32, wf64, Runs{Keys{wi64, nidxs_base}, xi32, xperm_base}, ri32, ri64, rf64,
                          MergeBases{ptr_base, cof_base, codeptr_base, code_base, cconst_base, rptr_base, rnidxs_base,

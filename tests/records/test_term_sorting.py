@@ -347,3 +347,166 @@ def test_merge_fill_from_running_positions(px, code):
         assert r.i64[res.nidxs_base + 2] == 3 and r.f64[res.cof_base + 2] == 3.0
         written = {"i32": [(res.shape_base, 1), (res.ptr_base, 3)], "i64": [(res.nidxs_base + 2, 1)], "f64": [(res.cof_base + 2, 1)]}
     assert r.untouched_outside(written)
+
+
+# ---------------------------------------------------------------------------
+# Sort and merge over element sizes around the sort's block, buffer and chunk
+# sizes, with keys that take every path
+# ---------------------------------------------------------------------------
+
+SIZES = [3, 4, 5, 7, 8, 9, 10, 15, 16, 17, 31, 32, 33, 63, 64, 65, 127, 128, 129, 255, 256, 257, 300, 511, 512,
+         513, 769, 1030]
+PACK = 2**54  # key ranges below this sort as packed values, wider ones by plain merging
+INT64_MAX = 2**63 - 1
+
+
+def sized_keys(rng, kind, n):
+    if kind == "wide":
+        return rng.integers(-10**6, 10**6, n)
+    if kind == "duplicates":                      # wide range, every key about three times
+        return rng.choice(rng.integers(-10**9, 10**9, max(2, n // 3)), n)
+    if kind == "equal":                           # two keys far apart, long runs of equal keys
+        return rng.choice([-7 * n, 11 * n], n)
+    if kind == "descending":
+        return np.arange(n, 0, -1) * 3
+    if kind == "narrow":                          # range below the count: counting
+        return 50 + rng.integers(0, n - 1, n)
+    if kind == "top":                             # keys just below the int64 maximum
+        return INT64_MAX - rng.integers(0, 10**12, n)
+    if kind == "bottom":                          # keys just above the int64 minimum
+        return -INT64_MAX - 1 + rng.integers(0, 10**12, n)
+    if kind in ("pack-limit", "past-pack-limit"):  # range PACK - 1 (still packed) or PACK (not)
+        span = PACK - 1 if kind == "pack-limit" else PACK
+        lo = -(span // 3)
+        ks = lo + rng.integers(0, span, n)
+        ks[rng.integers(0, n)] = lo
+        ks[rng.integers(0, n)] = lo + span
+        for k in rng.integers(0, n, n // 4):      # duplicates of the extremes too
+            ks[k] = ks[rng.integers(0, n)]
+        return ks
+    if kind == "extreme":                         # range near 2^62
+        return rng.choice([-BIG, -5, 0, 7, BIG], n)
+    raise ValueError(kind)
+
+
+KEY_KINDS = ["wide", "duplicates", "equal", "descending", "narrow", "top", "bottom", "pack-limit",
+             "past-pack-limit", "extreme"]
+
+
+def sized_record(rng, kind):
+    """One element per size (plus an empty one and a one-term one), in shuffled order."""
+    sizes = SIZES + [0, 1, 2]
+    rng.shuffle(sizes)
+    return keyed_record([[int(v) for v in sized_keys(rng, kind, n)] if n >= 3 else
+                         [int(v) for v in rng.integers(-9, 9, n)] for n in sizes])
+
+
+@pytest.mark.parametrize("layout", LAYOUTS)
+@pytest.mark.parametrize("kind", KEY_KINDS)
+def test_sorts_over_element_sizes(px, layout, kind):
+    rng = np.random.default_rng([layout["step"], KEY_KINDS.index(kind), 16])
+    rec = sized_record(rng, kind)
+    nnz = rec.nnz
+    m = max(SIZES)
+    bench = Bench(size=3 * nnz + 2 * m + 64, **layout)
+    pe = bench.w.put(rec)
+    want = want_perm(rec, pe)
+    xperm, xscr = sort_on_x(px, bench, pe, m)
+    assert list(bench.x.i32[xperm:xperm + nnz]) == want
+    assert bench.x.untouched_outside({"i32": [(xperm, nnz), (xscr, 2 * m)]})
+    perm = bench.w.alloc("i32", nnz)
+    perm2 = bench.w.alloc("i32", nnz)
+    before = bench.w.i32.copy()
+    call(px, 379, bench, operand(pe), perm_base=perm, perm2_base=perm2)
+    assert list(bench.w.i32[perm:perm + nnz]) == want
+    mask = np.ones(len(before), dtype=bool)
+    mask[perm:perm + nnz] = mask[perm2:perm2 + nnz] = False
+    assert np.array_equal(bench.w.i32[mask], before[mask])
+
+
+def cof_bits(rec):
+    return [[np.float64(t.cof).view(np.int64) for t in el] for el in rec.elems]
+
+
+@pytest.mark.parametrize("layout", LAYOUTS)
+@pytest.mark.parametrize("code", [False, True])
+def test_merge_over_element_sizes(px, layout, code):
+    """Runs of every length, all-zero runs (also last in an element and last in the record), equal keys
+    across an element boundary: the merged record of the model, cofs bit for bit."""
+    rng = np.random.default_rng([layout["step"], code, 386])
+    cofs = np.array([0.0, -0.0, 1.0, -1.0, 2.5, 0.125, math.nan])
+    elems = []
+    for n in SIZES[:20] + [0, 2, 1]:
+        pool = rng.integers(-10**6, 10**6, max(1, n // int(rng.choice([1, 2, 5, 20]))))
+        keys = rng.choice(pool, n)
+        # Some runs whose members all have zero cofs.
+        zero_keys = set(int(k) for k in rng.choice(pool, max(1, len(pool) // 3)))
+        terms = []
+        for k in keys:
+            c = float(rng.choice(cofs[:2])) if int(k) in zero_keys else float(rng.choice(cofs))
+            program = [(OP_CONST, float(rng.integers(1, 5)))] * int(rng.integers(0, 3)) if code else None
+            terms.append(Term(int(k), c, program))
+        elems.append(terms)
+    # The same key ending one element and starting the next; the record ends with an all-zero run.
+    elems.append([Term(5, 1.0, [] if code else None), Term(9, 2.0, [] if code else None)])
+    elems.append([Term(9, 3.0, [] if code else None), Term(12, 0.0, [] if code else None),
+                  Term(12, -0.0, [] if code else None)])
+    rec = Record((len(elems),), elems)
+    bench = Bench(size=4 * rec.nnz + 64, **layout)
+    res, counts = normalise(px, bench, rec)
+    got, want = bench.r.get(res), normalised(rec)
+    assert [[t.nidx for t in el] for el in got.elems] == [[t.nidx for t in el] for el in want.elems]
+    assert cof_bits(got) == cof_bits(want)
+    if code:
+        assert [[t.code for t in el] for el in got.elems] == [[t.code for t in el] for el in want.elems]
+    written = segments(res) if code else dict(segments(res), i32=[(res.shape_base, 1),
+                                                                  (res.ptr_base, res.nelem + 1)])
+    assert bench.r.untouched_outside(written)
+
+
+@pytest.mark.parametrize("layout", LAYOUTS)
+def test_sortedness_against_model(px, layout):
+    """Elements sorted within, out of order across their boundaries (also boundaries that empty elements share,
+    and empty first and last elements); a single pair out of order inside an element makes the test fail."""
+    rng = np.random.default_rng([layout["step"], 380])
+    for case in range(40):
+        keys = []
+        for _ in range(int(rng.integers(1, 12))):
+            n = int(rng.choice([0, 0, 1, 2, 3, 9]))
+            start = int(rng.choice([-BIG, -50, 0, 50, BIG - 100]))
+            keys.append(sorted(set(start + int(v) for v in rng.integers(0, 60, n))))
+        if case % 2:
+            # Break one element: an equal pair or a descent.
+            long = [k for k in keys if len(k) >= 2]
+            if long:
+                el = long[int(rng.integers(0, len(long)))]
+                i = int(rng.integers(0, len(el) - 1))
+                el[i + 1] = el[i] if rng.integers(0, 2) else el[i] - 1
+        want = all(a < b for el in keys for a, b in zip(el, el[1:]))
+        bench = Bench(**layout)
+        pe = bench.w.put(keyed_record(keys))
+        assert call(px, 380, bench, operand(pe), flag=1) is want
+        assert call(px, 380, bench, operand(pe), flag=0) is False
+
+
+@pytest.mark.parametrize("layout", LAYOUTS)
+def test_sortedness_over_many_elements(px, layout):
+    """Records of some hundred elements, sorted within and mostly descending across elements, with at most one
+    pair out of order inside an element, anywhere in the record."""
+    rng = np.random.default_rng([layout["step"], 3800])
+    for case in range(30):
+        keys = []
+        for _ in range(int(rng.integers(50, 200))):
+            n = int(rng.choice([0, 1, 2, 5, 13, 64, 65]))
+            top = int(rng.integers(10**6, 2 * 10**6)) - 1000 * len(keys)
+            keys.append(sorted(set(top + int(v) for v in rng.integers(0, 10**5, n))))
+        if case % 3:
+            long = [k for k in keys if len(k) >= 2]
+            el = long[int(rng.integers(0, len(long)))]
+            i = int(rng.integers(0, len(el) - 1))
+            el[i + 1] = el[i]
+        want = all(a < b for el in keys for a, b in zip(el, el[1:]))
+        rec = keyed_record(keys)
+        bench = Bench(size=rec.nnz + len(keys) + 64, **layout)
+        pe = bench.w.put(rec)
+        assert call(px, 380, bench, operand(pe), flag=1) is want

@@ -1,0 +1,217 @@
+"""Normalisation of a record (sort each element's terms by native index, merge
+duplicates) as a caller runs it: sortedness test, largest term count, x-stack
+sort, merge count, merge fill.  Beside it the same job in numpy: one stable
+argsort of a combined (element, index) key followed by np.add.reduceat, and
+np.lexsort on (index, element).  Results are checked equal before timing.
+
+Two records: random native indexes with about 30% duplicates (merge sort
+path) and narrow key ranges within each element (counting path).  Also the
+work-stack counting sort by column beside np.argsort(kind="stable").
+
+    /usr/bin/python3 bench/normalisation.py [BUILD_DIR]
+"""
+import os
+import sys
+
+import numpy as np
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+from kernels import best, load  # noqa: E402  (the loader and timer the kernel benchmark uses)
+
+NNZ = 1_000_000
+NELEM = 100_000
+NVARS = 1 << 20
+
+
+def element_sizes(rng):
+    """NELEM element sizes summing to NNZ, about ten on average (cut points at random)."""
+    cuts = np.sort(rng.choice(np.arange(1, NNZ), NELEM - 1, replace=False))
+    ptr = np.concatenate(([0], cuts, [NNZ])).astype(np.int32)
+    return ptr
+
+
+def wide_record(rng):
+    """Random native indexes; about 30% of the terms repeat an index of their element."""
+    ptr = element_sizes(rng)
+    keys = rng.integers(0, NVARS, NNZ, dtype=np.int64)
+    sizes = np.diff(ptr)
+    elem = np.repeat(np.arange(NELEM), sizes)
+    dup = rng.random(NNZ) < 0.3
+    # A duplicate copies the key of a random term of its own element.
+    src = ptr[elem] + (rng.random(NNZ) * sizes[elem]).astype(np.int64)
+    keys[dup] = keys[src[dup]]
+    return ptr, keys
+
+
+def narrow_record(rng):
+    """Each element's keys lie in a range narrower than its term count."""
+    ptr = element_sizes(rng)
+    sizes = np.diff(ptr)
+    elem = np.repeat(np.arange(NELEM), sizes)
+    base = rng.integers(0, NVARS, NELEM, dtype=np.int64)
+    keys = base[elem] + (rng.random(NNZ) * np.maximum(sizes[elem] - 1, 1)).astype(np.int64)
+    return ptr, keys
+
+
+def coefficients(rng):
+    # Non-zero and never -0.0, so every run is kept and the sums agree bit for bit.
+    return rng.integers(1, 1000, NNZ).astype(np.float64) / 8.0
+
+
+class Normalise:
+    """The module's sequence on stacks with element stride `step`."""
+
+    def __init__(self, px, ptr, keys, cof, step=1):
+        self.px = px
+        nelem, nnz = len(ptr) - 1, len(keys)
+        m = int(np.diff(ptr).max())
+        self.nelem, self.nnz = nelem, nnz
+
+        def stack(n, dtype):
+            return np.zeros(n * step, dtype)[::step]
+        # wi32: ptr, then the permutation and the second area of the w-stack sort.
+        self.wi32, self.wi64, self.wf64 = (stack(nelem + 1 + 2 * nnz, np.int32), stack(nnz, np.int64),
+                                           stack(nnz, np.float64))
+        self.wi32[:nelem + 1] = ptr
+        self.wi64[:] = keys
+        self.wf64[:] = cof
+        self.xi32 = stack(nnz + 2 * m, np.int32)
+        self.ri32, self.ri64, self.rf64 = stack(nelem + 1, np.int32), stack(nnz, np.int64), stack(nnz, np.float64)
+
+    def sort(self):
+        px, w32, w64, x32 = self.px, self.wi32, self.wi64, self.xi32
+        nelem, nnz = self.nelem, self.nnz
+        flag = px._c_closure_380(1, nelem, 0, 0, w32, w64)
+        if flag:
+            return False
+        m = px._c_closure_377(0, nelem, 0, w32)
+        px._c_closure_378(nelem, 0, 0, 0, w32, w64, nnz, x32)
+        return m
+
+    def wsort(self):
+        """The merge-sort variant on the w-stack (_c_closure_379)."""
+        nelem, nnz = self.nelem, self.nnz
+        self.px._c_closure_379(nelem, 0, nnz, nelem + 1, nelem + 1 + nnz, 0, self.wi32, self.wi64)
+
+    def count(self):
+        px = self.px
+        return px._c_closure_383(0, 0, self.nelem, 0, 0, 0, 0, 0, self.wf64, self.wi32, self.wi64, self.xi32)
+
+    def fill(self, rncodeatom):
+        px = self.px
+        return px._c_closure_386(0, 0, 0, 0, 0, 0, self.nelem, 0, 0, 0, 0, 0, 0, 0, 0, self.rf64, self.ri32,
+                                 self.ri64, rncodeatom, 0, 0, self.wf64, self.wi32, self.wi64, self.xi32)
+
+    def __call__(self):
+        self.sort()
+        rncodeatom, rnnz = self.count()
+        self.fill(rncodeatom)
+        return rnnz
+
+    def result(self):
+        rnnz = self()
+        return self.ri32[:self.nelem + 1].copy(), self.ri64[:rnnz].copy(), self.rf64[:rnnz].copy()
+
+
+def numpy_merge(order, elem, keys, cof, nelem):
+    """Merge the runs of equal (element, key) in the sorted order; drop all-zero runs."""
+    e, k, c = elem[order], keys[order], cof[order]
+    start = np.flatnonzero(np.concatenate(([True], (e[1:] != e[:-1]) | (k[1:] != k[:-1]))))
+    sums = np.add.reduceat(c, start)
+    keep = np.logical_or.reduceat(c != 0.0, start)
+    start, sums = start[keep], sums[keep]
+    ptr = np.zeros(nelem + 1, np.int32)
+    np.cumsum(np.bincount(e[start], minlength=nelem), out=ptr[1:])
+    return ptr, k[start], sums
+
+
+def numpy_argsort(ptr, keys, cof):
+    nelem = len(ptr) - 1
+    elem = np.repeat(np.arange(nelem, dtype=np.int64), np.diff(ptr))
+    lo = keys.min()
+    span = int(keys.max() - lo) + 1
+    combined = elem * span + (keys - lo)
+    return numpy_merge(np.argsort(combined, kind="stable"), elem, keys, cof, nelem)
+
+
+def numpy_lexsort(ptr, keys, cof):
+    nelem = len(ptr) - 1
+    elem = np.repeat(np.arange(nelem, dtype=np.int64), np.diff(ptr))
+    return numpy_merge(np.lexsort((keys, elem)), elem, keys, cof, nelem)
+
+
+def same(a, b):
+    return all(np.array_equal(x, y) for x, y in zip(a, b))
+
+
+def normalisation(px):
+    rng = np.random.default_rng(16)
+    cof = coefficients(rng)
+    print("normalisation, %d terms over %d elements, ns per term" % (NNZ, NELEM))
+    print("(sort: 380, 377 and the x-stack sort 378; w-sort: the w-stack sort 379 alone, not in the sequence)")
+    print("%-8s %-10s %9s %7s %7s %7s %7s %11s %11s %8s" % ("record", "stacks", "pendrix", "sort", "count", "fill",
+                                                            "w-sort", "argsort", "lexsort", "ratio"))
+    for label, make in (("wide", wide_record), ("narrow", narrow_record)):
+        ptr, keys = make(rng)
+        want = numpy_argsort(ptr, keys, cof)
+        if not same(want, numpy_lexsort(ptr, keys, cof)):
+            raise SystemExit("numpy formulations disagree on the %s record" % label)
+        ref_a = best(lambda: numpy_argsort(ptr, keys, cof)) / NNZ * 1e9
+        ref_l = best(lambda: numpy_lexsort(ptr, keys, cof)) / NNZ * 1e9
+        for step, layout in ((1, "contiguous"), (2, "strided")):
+            run = Normalise(px, ptr, keys, cof, step)
+            if not same(run.result(), want):
+                raise SystemExit("pendrix and numpy disagree on the %s record (%s)" % (label, layout))
+            run.wsort()
+            start = run.nelem + 1
+            if not np.array_equal(run.wi32[start:start + run.nnz], run.xi32[:run.nnz]):
+                raise SystemExit("the two sorts disagree on the %s record (%s)" % (label, layout))
+            t = best(run) / NNZ * 1e9
+            ts = best(run.sort) / NNZ * 1e9
+            tc = best(run.count) / NNZ * 1e9
+            rnc = run.count()[0]
+            tf = best(lambda: run.fill(rnc)) / NNZ * 1e9
+            tw = best(run.wsort) / NNZ * 1e9
+            print("%-8s %-10s %9.1f %7.1f %7.1f %7.1f %7.1f %11.1f %11.1f %7.2fx" % (
+                label, layout, t, ts, tc, tf, tw, ref_a, ref_l, t / min(ref_a, ref_l)))
+
+
+def column_sort(px):
+    """Counting sort of row-major linear indexes by column (clear, count, prefix, scatter)."""
+    print()
+    print("counting sort by column (325 to 328), ns per key")
+    print("%-22s %9s %14s %8s" % ("keys x columns", "pendrix", "np stable", "ratio"))
+    rng = np.random.default_rng(325)
+    for nkeys, m in ((1_000_000, 1000), (1_000_000, 100_000), (100_000, 10)):
+        keys = np.sort(rng.choice(np.arange(m * max(1, 4 * nkeys // m), dtype=np.int64), nkeys, replace=False))
+        wi64 = keys.copy()
+        xi32 = np.zeros(nkeys + m + 1, np.int32)
+        xptr, xperm = 0, m + 1
+
+        def run():
+            px._c_closure_325(m, xptr, xi32)
+            px._c_closure_326(m, xptr, nkeys, 0, wi64, xi32)
+            px._c_closure_327(m, xptr, xi32)
+            px._c_closure_328(m, xperm, xptr, nkeys, 0, wi64, xi32)
+
+        def ref():
+            return np.argsort(keys % m, kind="stable")
+
+        run()
+        if not np.array_equal(xi32[xperm:xperm + nkeys], ref()):
+            raise SystemExit("counting sort and numpy disagree (%d keys, %d columns)" % (nkeys, m))
+        t = best(run) / nkeys * 1e9
+        r = best(ref) / nkeys * 1e9
+        print("%-22s %9.1f %14.1f %7.2fx" % ("%d x %d" % (nkeys, m), t, r, t / r))
+
+
+def main():
+    build = sys.argv[1] if len(sys.argv) > 1 else os.path.join(HERE, "..", "build")
+    px = load(os.path.join(build, "pendrix.abi3.so"))
+    normalisation(px)
+    column_sort(px)
+
+
+if __name__ == "__main__":
+    main()
