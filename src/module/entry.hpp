@@ -189,7 +189,15 @@ PyObject* run_entry(PyObject* args) {
     if constexpr (na > 0) {
         if (!acquire(E::desc, slots, held, raw)) return nullptr;
     }
-    const Status status = call_kernel<E>(slots, raw, held, std::make_index_sequence<n>{});
+    // The kernel works on a copy of the scalars whose address never leaves
+    // this function: the slots themselves have been handed to the frame's
+    // steps, so every store a kernel made through an array could, as far as
+    // the compiler knows, change them, and scalars it assigns would be
+    // reloaded and stored at each such store.
+    Slot scalars[n];
+    for (size_t k = 0; k < n; ++k) scalars[k] = slots[k];
+    const Status status = call_kernel<E>(scalars, raw, held, std::make_index_sequence<n>{});
+    for (size_t k = 0; k < n; ++k) slots[k] = scalars[k];
     if constexpr (na > 0) release(E::desc, held);
     return finish(E::desc, status, slots);
 }

@@ -146,7 +146,9 @@ struct ObjectList {
     const ListItem* items = nullptr;
     int64_t count = 0;
 
-    const Array<const int32_t>& operator[](int64_t j) const { return items[j].array; }
+    // By value: a view read through a reference into the item table would be
+    // reloaded after every store a kernel makes.
+    Array<const int32_t> operator[](int64_t j) const { return items[j].array; }
     int64_t size() const { return count; }
 };
 
