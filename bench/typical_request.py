@@ -15,7 +15,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "tests"))
 from kernels import best, load  # noqa: E402  (the loader and timer of the other benchmarks)
-from support.pipeline import typical_request  # noqa: E402
+from support.pipeline import Stack, typical_request  # noqa: E402
 
 
 def main():
@@ -30,7 +30,10 @@ def main():
         mval = rng.normal(size=len(key))
         xidx = rng.permutation(mcols) + 1
         b = rng.normal(size=mrows)
-        run = lambda: typical_request(px, mrows, mcols, msubi, msubj, mval, xidx, b, ("scalar", 0.0, 1.0))
+        run = lambda stacks=None: typical_request(px, mrows, mcols, msubi, msubj, mval, xidx, b,
+                                                  ("scalar", 0.0, 1.0), stacks)
+        size = 2 * (len(key) + mcols + mrows) + 64
+        kept = Stack(size), Stack(size), Stack(size)
 
         def scipy_rows():
             a = sps.coo_matrix((mval, (msubi, xidx[msubj])), shape=(mrows, mcols + 1)).tocsr()
@@ -40,9 +43,11 @@ def main():
         got, want = run(), scipy_rows()
         assert got.rows.ptrb.tolist() == want.indptr.tolist() and np.array_equal(got.rows.subj, want.indices)
         assert np.array_equal(got.rows.cof, want.data) and np.array_equal(got.rows.bfix, b)
-        t, ref = best(run), best(scipy_rows)
-        print("%-36s %10d %12.2f %12.2f %7.2fx" % ("M x + b, %d rows, %d per row" % (mrows, per_row), len(key),
-                                                   t * 1e3, ref * 1e3, t / ref))
+        t, kept_t, ref = best(run), best(lambda: run(kept)), best(scipy_rows)
+        case = "M x + b, %d rows, %d per row" % (mrows, per_row)
+        print("%-36s %10d %12.2f %12.2f %7.2fx" % (case, len(key), t * 1e3, ref * 1e3, t / ref))
+        print("%-36s %10d %12.2f %12.2f %7.2fx" % ("  the same, stacks kept", len(key), kept_t * 1e3, ref * 1e3,
+                                                   kept_t / ref))
 
 
 if __name__ == "__main__":

@@ -383,15 +383,21 @@ class Request:
     record: Rec
 
 
-def typical_request(px, mrows, mcols, msubi, msubj, mval, xidx, b, domain):
-    """M x + b in `domain`, from the triplets of M, x's native indexes and b."""
+def typical_request(px, mrows, mcols, msubi, msubj, mval, xidx, b, domain, stacks=None):
+    """M x + b in `domain`, from the triplets of M, x's native indexes and b;
+    `stacks` (two work stacks and an x-stack) are reused when given, as a
+    caller keeps its stacks from one request to the next."""
     msubi, msubj = np.asarray(msubi, dtype=np.int32), np.asarray(msubj, dtype=np.int32)
     mval = np.asarray(mval, dtype=float)
     outofrange, unsorted = check_matrix(px, mrows, mcols, msubi, msubj)
     if outofrange or unsorted:
         raise ValueError("M's triplets are out of range or not in row-major order")
-    size = 2 * (len(msubi) + len(xidx) + len(b)) + 64
-    s1, s2, xs = Stack(size), Stack(size), Stack(size)
+    if stacks is None:
+        size = 2 * (len(msubi) + len(xidx) + len(b)) + 64
+        stacks = Stack(size), Stack(size), Stack(size)
+    s1, s2, xs = stacks
+    for st in stacks:
+        st.reset()
     x = push_variable(px, s1, xidx)                        # on s1, the next calls' w-stack
     mx = matrix_times_record(px, x, s2, mrows, msubi, msubj, mval)
     bc = push_constant(px, s2, b)                          # beside M x, so both are one call's operands
