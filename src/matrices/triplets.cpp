@@ -28,14 +28,9 @@ void count_keys_of(const Array<int64_t>& slots, int64_t nnz, Ix key) {
     two_slot_count(slots, nnz, [&](int64_t k) { return key[k]; });
 }
 
-// Entry numbers grouped by column, each column in input order.  The destination of
-// the entry a few positions ahead is fetched early: its bucket's cursor already points
-// into the run that entry will land in.
+// Entry numbers grouped by column, each column in input order.
 void scatter_by_column(const Array<int32_t>& cols, const Array<int64_t>& cptrb, int64_t nnz, Ix subj) {
-    for (int64_t i = 0; i < nnz; ++i) {
-        if (i + kAhead < nnz) prefetch_write(&cols[two_slot_cursor(cptrb, subj[i + kAhead])]);
-        cols[take_position(two_slot_cursor(cptrb, subj[i]))] = int32_t(i);
-    }
+    for (int64_t i = 0; i < nnz; ++i) cols[take_position(two_slot_cursor(cptrb, subj[i]))] = int32_t(i);
 }
 
 // Walking the columns in order and each column in input order, the entry numbers
