@@ -3,21 +3,39 @@ through the caller's whole sequence of steps (count and sum the columns, scatter
 column, count and sum the rows, scatter by row, count the distinct pairs, merge),
 beside scipy's coo -> csr conversion with sum_duplicates(); and compressed rows by
 counting sort beside scipy's construction of the same matrix without repeats.
-Results are checked equal before timing; times are ns per input entry.
+Results are checked equal before timing; times are ns per input entry, the best of
+seven runs, the two sides run by turns so that both see the same machine.  Both sides
+allocate their outputs in the first figure of each pair; the second reuses the
+caller's work arrays (scipy has no such form, its figure is the same).  Two more lines
+split the reused-array sequence into its steps and give the cost of one plain gather
+at random positions, the unit those steps are made of.
 
     /usr/bin/python3 bench/triplets_to_rows.py [BUILD_DIR]
 """
 import os
 import sys
+import time
 
 import numpy as np
 import scipy.sparse as sps
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
-from kernels import best, load  # noqa: E402  (the loader and timer of the other benchmarks)
+from kernels import load  # noqa: E402  (the loader of the other benchmarks)
 
 NKEYS = 100_000
+REPEAT = 7
+
+
+def best_by_turns(*fns, repeat=REPEAT):
+    """The best time of each function, the functions run by turns."""
+    best = [float("inf")] * len(fns)
+    for _ in range(repeat):
+        for k, fn in enumerate(fns):
+            t = time.perf_counter()
+            fn()
+            best[k] = min(best[k], time.perf_counter() - t)
+    return best
 
 
 def triplets(nnz, rng):
@@ -67,6 +85,35 @@ def sorted_merged(px, subi, subj, val, ws=None):
     return tsubi, tsubj, tval
 
 
+def step_times(px, subi, subj, val, ws):
+    """The best time of each step of the sort with the work arrays of `ws`, each step
+    given the state the steps before it leave."""
+    nnz = len(subi)
+    cptrb, rptrb, cols, rows = ws.cptrb, ws.rptrb, ws.cols, ws.rows
+    steps = [
+        ("count columns", lambda: px._c_closure_115(cptrb, nnz, subj)),
+        ("prefix", lambda: px._c_closure_116(cptrb, NKEYS)),
+        ("scatter by column", lambda: px._c_closure_117(cols, cptrb, nnz, subj)),
+        ("count rows", lambda: px._c_closure_118(nnz, rptrb, subi)),
+        ("prefix", lambda: px._c_closure_119(NKEYS, rptrb)),
+        ("scatter by row", lambda: px._c_closure_120(cols, cptrb, NKEYS, rows, rptrb, subi)),
+        ("distinct count", lambda: px._c_closure_121(nnz, 1, rows, subi, subj)),
+        ("merge", lambda: px._c_closure_122(1, nnz, rows, subi, subj, ws.tsubi, ws.tsubj, ws.tval, val)),
+    ]
+    best = [float("inf")] * len(steps)
+    for _ in range(REPEAT):
+        cptrb.fill(0)
+        rptrb.fill(0)
+        for k, (_, fn) in enumerate(steps):
+            if k == len(steps) - 1:
+                g = rows[0]
+                ws.tsubi[0], ws.tsubj[0], ws.tval[0] = subi[g], subj[g], val[g]
+            t = time.perf_counter()
+            fn()
+            best[k] = min(best[k], time.perf_counter() - t)
+    return [(name, t) for (name, _), t in zip(steps, best)]
+
+
 def merged_row_pointers(tsubi):
     """The row pointers of the merged list (its rows are already in order)."""
     return np.searchsorted(tsubi, np.arange(NKEYS + 1)).astype(np.int64)
@@ -104,13 +151,22 @@ def main():
         assert np.allclose(tv, ref.data, rtol=1e-12, atol=1e-12)
         ws = Workspace(nnz)
         assert np.array_equal(sorted_merged(px, subi, subj, val, ws)[2], tv)
-        s = best(lambda: scipy_csr(subi, subj, val))
-        t = best(lambda: sorted_merged(px, subi, subj, val))
+        t, t2, s = best_by_turns(lambda: sorted_merged(px, subi, subj, val),
+                                 lambda: sorted_merged(px, subi, subj, val, ws), lambda: scipy_csr(subi, subj, val))
         print("%-40s %10d %12.1f %12.1f %7.2fx" % ("triplets, repeats merged", nnz, t / nnz * 1e9,
                                                   s / nnz * 1e9, t / s))
-        t = best(lambda: sorted_merged(px, subi, subj, val, ws))
+        t = t2
         print("%-40s %10d %12.1f %12.1f %7.2fx" % ("  the same, work arrays reused", nnz, t / nnz * 1e9,
                                                   s / nnz * 1e9, t / s))
+        print("  steps (ns/entry): " + ", ".join("%s %.1f" % (name, t / nnz * 1e9)
+                                                 for name, t in step_times(px, subi, subj, val, ws)))
+        # The unit the steps are made of: one int32 read at a random position per entry,
+        # without prefetching.  The steps make twelve accesses at random positions per
+        # entry, four of them into the pointer arrays (0.8 MB each); scipy's conversion
+        # makes four, two of them into its row pointers, and sorts each short row.
+        rows, out = ws.rows.copy(), np.empty(nnz, np.int32)
+        t = min(best_by_turns(lambda: np.take(subi, rows, out=out)))
+        print("  one random int32 gather (numpy take): %.1f ns/entry" % (t / nnz * 1e9))
 
         # Compressed rows of unique pairs: the rows by counting sort, each row's
         # columns in input order, beside scipy's build of the same matrix.
@@ -124,12 +180,12 @@ def main():
         for r in range(0, NKEYS, 997):
             assert np.array_equal(np.sort(cols[ptrb[r]:ptrb[r + 1]]), np.sort(ref.indices[ptrb[r]:ptrb[r + 1]]))
         n = len(ii)
-        t = best(lambda: counting_rows(px, ii, jj))
-        s = best(lambda: sps.csr_matrix((vv, (ii, jj)), shape=(NKEYS, NKEYS)))
+        out = np.empty(n, np.int64)
+        t, t2, s = best_by_turns(lambda: counting_rows(px, ii, jj), lambda: counting_rows(px, ii, jj, out),
+                                 lambda: sps.csr_matrix((vv, (ii, jj)), shape=(NKEYS, NKEYS)))
         print("%-40s %10d %12.1f %12.1f %7.2fx" % ("compressed rows, no repeats", n, t / n * 1e9,
                                                   s / n * 1e9, t / s))
-        out = np.empty(n, np.int64)
-        t = best(lambda: counting_rows(px, ii, jj, out))
+        t = t2
         print("%-40s %10d %12.1f %12.1f %7.2fx" % ("  the same, output reused", n, t / n * 1e9,
                                                   s / n * 1e9, t / s))
 
