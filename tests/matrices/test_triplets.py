@@ -6,7 +6,7 @@ import scipy.sparse as sps
 
 from support.arrays import f64, i32, i64
 from support.matrices import (SENTINEL_F, SENTINEL_I, merged_by_loop, random_triplets, sort_steps,
-                              transpose_steps)
+                              transpose_steps, view)
 
 def pointers(keys, nkeys):
     """Compressed pointers of a list by key, repeats counted."""
@@ -185,3 +185,45 @@ def test_scatter_by_row_walks_column_ranges_as_given(px):
     rptrb, rows = i64([0, 0, 0, 0]), i32([-1, -1, -1])
     px._c_closure_120(cols, i64([1, 2, 0, 1]), 3, rows, rptrb, subi)
     assert list(rows) == [0, -1, -1] and list(rptrb) == [0, 1, 1, 0]
+
+
+def reversed_view(a):
+    """The same values through a view of element stride -1."""
+    return np.ascontiguousarray(a[::-1])[::-1]
+
+
+def scatter_by_row_loop(cols, cptrb, ncol, rows, rptrb, subi):
+    for c in range(ncol):
+        for p in range(cptrb[c], cptrb[c + 1]):
+            g = cols[p]
+            q = rptrb[subi[g] + 1]
+            rptrb[subi[g] + 1] = q + 1
+            rows[q] = g
+
+
+@pytest.mark.parametrize("layout", ["from_zero", "offset", "backwards"])
+@pytest.mark.parametrize("n", [0, 1, 31, 32, 33, 63, 64, 65, 70])
+@pytest.mark.parametrize("form", ["exact", "strided", "reversed"])
+def test_scatter_by_row_matches_the_column_walk_for_any_column_ranges(px, layout, n, form):
+    # Column ranges that never decrease are walked as one run; the run's ends (a first
+    # pointer above 0, a last one short of the list) and the look-ahead near its end
+    # must give what the walk column by column gives.
+    rng = np.random.default_rng(n * 3 + len(layout))
+    ncol, nrow = int(rng.integers(1, 6)), int(rng.integers(1, 5))
+    subi = rng.integers(0, nrow, n + 3).astype(np.int32)
+    cols = rng.integers(0, n + 3, n).astype(np.int32)
+    if layout == "backwards":
+        cptrb = rng.integers(0, n + 1, ncol + 1)
+    else:
+        cptrb = np.sort(rng.integers(0, n + 1, ncol + 1))
+        if layout == "from_zero":
+            cptrb[0], cptrb[-1] = 0, n
+    rptrb = rng.integers(0, 3, nrow + 2)
+    room = int(rptrb.max()) + sum(max(0, cptrb[c + 1] - cptrb[c]) for c in range(ncol))
+    rows = np.full(room + 1, SENTINEL_I, np.int32)
+    want_rows, want_rptrb = rows.copy(), rptrb.copy()
+    scatter_by_row_loop(cols, cptrb, ncol, want_rows, want_rptrb, subi)
+    shaped = {"exact": lambda a: a, "strided": lambda a: view(a, 2), "reversed": reversed_view}[form]
+    got_rows, got_rptrb = shaped(rows.copy()), shaped(i64(rptrb, "l"))
+    px._c_closure_120(shaped(cols), shaped(i64(cptrb)), ncol, got_rows, got_rptrb, shaped(subi))
+    assert np.array_equal(got_rows, want_rows) and np.array_equal(got_rptrb, want_rptrb)
