@@ -26,6 +26,12 @@ struct SumTable {
     Array<const double> w{};
 
     bool has_code(int64_t i) const { return ncodeatom[i] > 0; }
+    // Whether operand i has a term at all (its ptr runs from ptr[0] to
+    // ptr[nelem]).  An operand without terms reads no weight, base or code
+    // count of the table, so those arrays may be absent for it.
+    bool holds_terms(int64_t i, Array<const int32_t> wi32) const {
+        return wi32.at(ptr_base[i], nelem[i]) > wi32.at(ptr_base[i], 0);
+    }
 
     // Operand i on the w-stack; its code bases are read only `with_code`.
     Operand operand(int64_t i, bool with_code, Array<const int32_t> wi32, Array<const int64_t> wi64,

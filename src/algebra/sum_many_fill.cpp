@@ -67,7 +67,7 @@ void scatter_operand(const SumTable& t, int32_t i, bool sparse, int32_t hascode,
                      Array<const int64_t> wi64, Array<const double> wf64, Result& r, Array<int32_t> xi32,
                      int32_t xcode_base) {
     const int32_t n = t.nelem[i];
-    if (n <= 0) return;
+    if (n <= 0 || !t.holds_terms(i, wi32)) return;  // every cursor would stay where it is
     const bool code = hascode != 0;
     const bool own = code && t.has_code(i);
     const CodeRule rule = CodeRule::by_result(own, code);
@@ -93,6 +93,7 @@ Status sum_sparse(const SumTable& t, int32_t nrec, int32_t hascode, Array<const 
     return key_union(
         nrec, t.nelem, t.sp_base, wi64,
         [&](int32_t i, int32_t c) {
+            if (!t.holds_terms(i, wi32)) return;
             const bool own = code && t.has_code(i);
             weighted_element(t.operand(i, own, wi32, wi64, wf64), r, c, t.w[i], CodeRule::by_result(own, code));
         },

@@ -248,6 +248,35 @@ def test_sparse_form_empty_operands_write_nothing(px):
     assert st.r.untouched_outside({"i32": [(q.shape_base, 1), (q.ptr_base, 1)]})
 
 
+TERM_ARRAYS = ("w", "nidxs_base", "cof_base", "codeptr", "code", "cconst", "ncodeatom")
+
+
+@pytest.mark.parametrize("sparse", [False, True], ids=["dense", "sparse"])
+def test_scatter_of_an_operand_without_terms_reads_only_its_counts_and_ptr(px, sparse):
+    # elements but no terms: no weight, term base or code count is read, so those
+    # table arrays may be absent, and no cursor moves
+    st = Stacks()
+    p = st.put(Record((4,), [[], [], []], [0, 2, 3] if sparse else None))
+    t = dict(nelem=i32([3]), ptr_base=i32([p.ptr_base]), sp_base=i32([p.sp_base]), **dict.fromkeys(TERM_ARRAYS))
+    q = reserve(st.r, (4,), 4, 0, 0, False, preset=False, write_shape=False)
+    xb = st.x.alloc("i32", 5)
+    st.r.i32[q.ptr_base:q.ptr_base + 5] = [0, 0, 0, 0, 0]
+    st.x.i32[xb:xb + 5] = [0, 0, 0, 0, 0]
+    call(px, 507 if sparse else 508, t, result_args(q), st.arrays(), hascode=1, opnum=0, xcode_base=xb)
+    assert st.r.i32[q.ptr_base:q.ptr_base + 5].tolist() == [0] * 5 and st.x.i32[xb:xb + 5].tolist() == [0] * 5
+    assert st.r.untouched_outside({"i32": [(q.ptr_base, 5)]})
+
+
+def test_sparse_form_of_operands_without_terms_reads_only_their_counts_and_ptr(px):
+    st = Stacks()
+    p = st.put(Record((5,), [[], []], [1, 4]))
+    t = dict(nelem=i32([2]), ptr_base=i32([p.ptr_base]), sp_base=i32([p.sp_base]), **dict.fromkeys(TERM_ARRAYS))
+    q = reserve(st.r, (5,), 2, 0, 0, True)
+    call(px, 510, t, result_args(q), st.arrays(), hascode=1, nrec=1)
+    assert st.r.get(q) == Record((5,), [[], []], [1, 4])
+    assert st.r.untouched_outside(segments(q))
+
+
 # ---------------------------------------------------------------------------
 # the single steps
 # ---------------------------------------------------------------------------

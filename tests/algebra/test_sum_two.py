@@ -296,3 +296,29 @@ def test_union_count(px, akeys, bkeys, acc, want, fmt):
 
 def test_union_count_empty_reads_nothing(px):
     assert call(px, 493, dict(anelem=0, bnelem=0, acc=4, asp_base=0, bsp_base=0, wi64=None)) == 4
+
+
+# ---------------------------------------------------------------------------
+# the operand's own code flag
+# ---------------------------------------------------------------------------
+
+@pytest.mark.parametrize("entry", [489, 491, 495])
+@pytest.mark.parametrize("aflag", [1, 2])
+def test_operand_flag_decides_whatever_rhascode(px, entry, aflag):
+    # rhascode = 0 with A carrying code: A's terms still get their atoms, the suffix
+    # and their codeptr entries; B's terms get neither a filler nor a codeptr entry
+    a = Record((2,), [[Term(1, 2.0, [(OP_CONST, 3.0)])], [Term(2, 1.0, [])]], [0, 1] if entry == 495 else None)
+    b = Record((2,), [[Term(3, 4.0)], []] if entry == 489 else [[Term(3, 4.0)]], None if entry == 489 else [0])
+    st = Stacks()
+    pa, pb = st.w.put(a), st.put(b)
+    q = reserve(st.r, (2,), 2, 3, 5, entry == 495)
+    call(px, entry, prefixed(pa, "a"), prefixed(pb, "b"), result_args(q), st.arrays(), alpha=-2.0, beta=0.5,
+         rhascode=0, ahascode=aflag, bhascode=0, code_pos=0, term_pos=0, elem_pos=0, apos=0, bpos=0, n=2)
+    r = st.r
+    assert r.i64[q.nidxs_base:q.nidxs_base + 3].tolist() == [1, 3, 2]
+    assert r.f64[q.cof_base:q.cof_base + 3].tolist() == [-4.0, 2.0, -2.0]
+    assert r.i32[q.codeptr_base + 1:q.codeptr_base + 4].tolist() == [3, SENT_I32, 5]
+    assert r.i32[q.code_base:q.code_base + 5].tolist() == [OP_CONST, OP_CONST, OP_MUL, OP_CONST, OP_MUL]
+    assert r.f64[q.cconst_base:q.cconst_base + 5].tolist() == [3.0, -2.0, SENT_F64, -2.0, SENT_F64]
+    assert r.i32[q.ptr_base:q.ptr_base + 3].tolist() == [0, 2, 3]
+    assert r.untouched_outside(segments(q))
