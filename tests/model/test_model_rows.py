@@ -441,3 +441,36 @@ def test_subj_takes_low_32_bits(px):
     subj = sentinel_like(1, "i32")
     px._c_closure_47(sentinel_like(1, "f64"), p.cof_base, p.nidxs_base, n, st.f64, st.i64, subj)
     assert subj[0] == 5
+
+
+@pytest.mark.parametrize("fam", FAMILIES, ids=FAMILY_IDS)
+def test_unnormalised_rows_write_what_the_loops_reach(px, fam):
+    # Outside normal form the fills still follow their loops: the semidefinite part is the
+    # leading negative run only (a variable met again after another one opens a new matrix),
+    # later negative terms are skipped, and with row constants every constant-slot term goes
+    # to bfix wherever it stands.
+    t = PsdTable([2, 1])  # variable 0: records 0..2, variable 1: record 3
+    rows = [[Term(~0, 1.0), Term(3, 1.0), Term(0, 2.0), Term(~1, 3.0), Term(5, 4.0)],
+            [Term(0, 2.0), Term(~2, 5.0)],
+            [Term(~0, 2.0), Term(~3, 6.0), Term(~1, 8.0), Term(4, 1.5)]]
+    st, p = place(rows)
+    nmat, nlin, nbar = count(px, fam, st, p, t)
+    assert (nmat, nbar) == (4, 4)
+    assert nlin == (4 + 1 + 1 if fam is ROW_CONSTANTS else 4 + 2 + 1)
+    lin = fill_linear(px, fam, st, p, nlin)
+    if fam is ROW_CONSTANTS:
+        entries = [(3, 1.0), (5, 4.0), (4, 1.5)]
+        assert list(lin["ptrb"][:4]) == [0, 2, 2, 3]
+        assert list(lin["bfix"][:3]) == [2.0, 2.0, 0.0]
+    else:
+        entries = [(3, 1.0), (0, 2.0), (5, 4.0), (0, 2.0), (4, 1.5)]
+        assert list(lin["ptrb"][:4]) == [0, 3, 4, 5]
+    assert [(int(s), float(c)) for s, c in zip(lin["subj"], lin["cof"])][:len(entries)] == entries
+    assert np.all(lin["subj"][len(entries):] == SENT_I32)
+    (be, mp), psd = fill_psd(px, fam, st, p, t, nmat, nbar)
+    assert (be, mp) == (4, 4)
+    assert list(psd["ptr"][:4]) == [0, 1, 1, 4]
+    assert list(psd["barsubj"][:4]) == [0, 0, 1, 0] and list(psd["matdim"][:4]) == [2, 2, 1, 2]
+    assert list(psd["matnnz"][:4]) == [1, 1, 1, 1]
+    assert list(psd["matsubi"][:4]) == [0, 0, 0, 1] and list(psd["matsubj"][:4]) == [0, 0, 0, 0]
+    assert list(psd["matcof"][:4]) == [1.0, 2.0, 6.0, 4.0]

@@ -321,3 +321,18 @@ def test_order_test_reads_only_n_entries(px):
     assert px._c_closure_40(3, i64([1, 2, 3, 0]), 1) is True
     assert px._c_closure_40(1, None, 1) is True and px._c_closure_40(0, None, 0) is False
     assert px._c_closure_40(4, strided(i64([1, 2, 3, 4]), 3, fill=0), 1) is True
+
+
+@pytest.mark.parametrize("entry", DENSE_ROWS)
+@pytest.mark.parametrize("terms, varidxs, want", [
+    # a repeated row index: the first of the equal terms fills the slot, the second is passed
+    ([Term(2, 1.0), Term(2, 7.0), Term(4, 3.0)], [2, 4], [1.0, 3.0]),
+    # a repeated entry of varidxs takes the next equal term, if any
+    ([Term(2, 1.0), Term(2, 7.0)], [2, 2, 2], [1.0, 7.0, SENT_F64]),
+    ([Term(3, 5.0)], [3, 3], [5.0, SENT_F64]),
+])
+def test_dense_rows_merge_order_outside_normal_form(px, entry, terms, varidxs, want):
+    st, p = place([terms])
+    cof = sentinel_like(len(varidxs) + 2, "f64")
+    assert dense_call(px, entry, cof, st, p, 1, 1, i32(varidxs)) == 1 + len(varidxs)
+    assert list(cof) == [SENT_F64] + want + [SENT_F64]
