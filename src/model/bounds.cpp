@@ -42,10 +42,12 @@ Status domain_bounds(Array<double> bl, Array<double> bu, const Domain& dom, int3
     } else if (nobounds != 0) {
         // The caller leaves these bounds as they are.
     } else if (!dom.sp.absent()) {
+        // The shape is read only when there are entries to place.
+        const int32_t entries = int32_t(dom.lb.size());
+        if (entries <= 0) return Status::ok;
         ScratchArray<int32_t> stride(nd);
         if (!stride.ok()) return Status::no_memory;
         row_major_strides(shape, nd, stride);
-        const int32_t entries = int32_t(dom.lb.size());
         for (int32_t i = 0; i < entries; ++i) {
             const int32_t h = entry_position(dom.sp, i, nd, stride);
             bl[h] = dom.lb[i];

@@ -70,6 +70,10 @@ def test_sparse_with_empty_values_writes_nothing(px):
     bounds(px, bl, bu, domlb=f64([]), domub=f64([]), domsp=np.zeros((0, 1), np.int32), nd=1, ri32=st.i32,
            shape_base=base)
     assert np.all(bl == SENT_F64) and np.all(bu == SENT_F64)
+    # with no entries the shape is not read at all: the stack may be absent
+    bounds(px, bl, bu, domlb=f64([]), domub=f64([]), domsp=np.zeros((0, 3), np.int32), nd=3, ri32=None,
+           shape_base=5)
+    assert np.all(bl == SENT_F64) and np.all(bu == SENT_F64)
 
 
 @pytest.mark.parametrize("layout", STACK_LAYOUTS, ids=STACK_IDS)
