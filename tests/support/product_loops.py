@@ -24,28 +24,29 @@ I = int
 # The loops keep their running positions in a dict st: tp (terms), cp (atoms),
 # ep (elements); count totals in a dict tot: nnz, atoms, elem.
 
-def write_e(A, s, st, e, v, code):
-    """Copies the terms of E's element e scaled by v; with code, its atoms and the suffix (op_const, v)(op_mul)."""
+def write_term(A, s, st, t, v, code):
+    """Copies E's term t scaled by v; with code, its atoms and the suffix (op_const, v)(op_mul)."""
     w32, w64, wf = A["wi32"], A["wi64"], A["wf64"]
     r32, r64, rf = A["ri32"], A["ri64"], A["rf64"]
-    a = I(w32[s["ptr_base"] + e])
-    b = I(w32[s["ptr_base"] + e + 1])
-    for t in range(a, b):
-        r64[s["rnidxs_base"] + st["tp"]] = w64[s["nidxs_base"] + t]
-        rf[s["rcof_base"] + st["tp"]] = wf[s["cof_base"] + t] * v
-        if code:
-            u0 = I(w32[s["codeptr_base"] + t])
-            u1 = I(w32[s["codeptr_base"] + t + 1])
-            for u in range(u0, u1):
-                r32[s["rcode_base"] + st["cp"]] = w32[s["code_base"] + u]
-                rf[s["rcconst_base"] + st["cp"]] = wf[s["cconst_base"] + u]
-                st["cp"] += 1
-            r32[s["rcode_base"] + st["cp"]] = 2
-            rf[s["rcconst_base"] + st["cp"]] = v
-            r32[s["rcode_base"] + st["cp"] + 1] = 5
-            st["cp"] += 2
-            r32[s["rcodeptr_base"] + st["tp"] + 1] = st["cp"]
-        st["tp"] += 1
+    r64[s["rnidxs_base"] + st["tp"]] = w64[s["nidxs_base"] + t]
+    rf[s["rcof_base"] + st["tp"]] = wf[s["cof_base"] + t] * v
+    if code:
+        for u in range(I(w32[s["codeptr_base"] + t]), I(w32[s["codeptr_base"] + t + 1])):
+            r32[s["rcode_base"] + st["cp"]] = w32[s["code_base"] + u]
+            rf[s["rcconst_base"] + st["cp"]] = wf[s["cconst_base"] + u]
+            st["cp"] += 1
+        r32[s["rcode_base"] + st["cp"]] = 2
+        rf[s["rcconst_base"] + st["cp"]] = v
+        r32[s["rcode_base"] + st["cp"] + 1] = 5
+        st["cp"] += 2
+        r32[s["rcodeptr_base"] + st["tp"] + 1] = st["cp"]
+    st["tp"] += 1
+
+
+def write_e(A, s, st, e, v, code):
+    """Copies the terms of E's element e scaled by v (see write_term)."""
+    for t in range(I(A["wi32"][s["ptr_base"] + e]), I(A["wi32"][s["ptr_base"] + e + 1])):
+        write_term(A, s, st, t, v, code)
 
 
 def count_e(A, s, e, code, tot):
@@ -66,6 +67,24 @@ def tdiv(a, b):
 
 def trem(a, b):
     return a - b * tdiv(a, b)
+
+
+def merge(a, a_end, key_a, b, b_end, key_b, on_match):
+    """Merges two runs sorted by key: the smaller key advances, equal keys are a match (on_match(a, b)) and
+    both advance.  Returns whether any pair matched."""
+    matched = False
+    while a < a_end and b < b_end:
+        ka, kb = key_a(a), key_b(b)
+        if ka < kb:
+            a += 1
+        elif kb < ka:
+            b += 1
+        else:
+            on_match(a, b)
+            matched = True
+            a += 1
+            b += 1
+    return matched
 
 
 def close_r(A, s, st, key=None):
@@ -103,26 +122,9 @@ def loop_451(A, s):
         A["ri32"][s["rcodeptr_base"]] = 0
     msubi, msubj, mval = A["msubi"], A["msubj"], A["mval"]
     for i in range(s["mnnz"]):
-        v = mval[i]
-        # E's terms 0..nnz-1: emulate write_e on a fake element spanning terms
-        w32, w64, wf = A["wi32"], A["wi64"], A["wf64"]
-        r32, r64, rf = A["ri32"], A["ri64"], A["rf64"]
         for j in range(s["nnz"]):
-            r64[s["rnidxs_base"] + st["tp"]] = w64[s["nidxs_base"] + j]
-            rf[s["rcof_base"] + st["tp"]] = wf[s["cof_base"] + j] * v
-            if code:
-                for u in range(I(w32[s["codeptr_base"] + j]), I(w32[s["codeptr_base"] + j + 1])):
-                    r32[s["rcode_base"] + st["cp"]] = w32[s["code_base"] + u]
-                    rf[s["rcconst_base"] + st["cp"]] = wf[s["cconst_base"] + u]
-                    st["cp"] += 1
-                r32[s["rcode_base"] + st["cp"]] = 2
-                rf[s["rcconst_base"] + st["cp"]] = v
-                r32[s["rcode_base"] + st["cp"] + 1] = 5
-                st["cp"] += 2
-                r32[s["rcodeptr_base"] + st["tp"] + 1] = st["cp"]
-            st["tp"] += 1
-        r64[s["rsp_base"] + i] = I(msubi[i]) * s["mcols"] + I(msubj[i])
-        r32[s["rptr_base"] + i + 1] = st["tp"]
+            write_term(A, s, st, j, mval[i], code)
+        close_r(A, s, st, I(msubi[i]) * s["mcols"] + I(msubj[i]))
     return (st["cp"], st["tp"])
 
 
@@ -161,21 +163,8 @@ def walk_437(A, s, on_match, on_done):
             q1 = q
             while q1 < mnnz and I(msubj[L(q1)]) == k:
                 q1 += 1
-            matched = False
-            a, b = i, q
-            while a < i1 and b < q1:
-                g = trem(sp(a), ecols)
-                h = I(msubi[L(b)])
-                if g < h:
-                    a += 1
-                elif g > h:
-                    b += 1
-                else:
-                    on_match(L(b), a)
-                    matched = True
-                    a += 1
-                    b += 1
-            if matched:
+            if merge(i, i1, lambda a: trem(sp(a), ecols), q, q1, lambda b: I(msubi[L(b)]),
+                     lambda a, b: on_match(L(b), a)):
                 on_done(k)
             i, q = i1, q1
 
@@ -258,21 +247,8 @@ def walk_443(A, s, p, q, on_match, on_done):
             q1 = q
             while q1 < nelem and col(q1) == h:
                 q1 += 1
-            a, b = p, q
-            matched = False
-            while a < p1 and b < q1:
-                g1 = I(msubj[a])
-                g2 = tdiv(sp(L(b)), ecols)
-                if g1 < g2:
-                    a += 1
-                elif g2 < g1:
-                    b += 1
-                else:
-                    on_match(a, L(b))
-                    matched = True
-                    a += 1
-                    b += 1
-            if matched:
+            if merge(p, p1, lambda a: I(msubj[a]), q, q1, lambda b: tdiv(sp(L(b)), ecols),
+                     lambda a, b: on_match(a, L(b))):
                 on_done(h)
             p, q = p1, q1
     return p, q
@@ -330,21 +306,8 @@ def walk_454(A, s, start, on_match, on_done):
             q1 = q
             while q1 < mnnz and I(msubj[L(q1)]) == c:
                 q1 += 1
-            a, b = e0, q
-            matched = False
-            while a < e1 and b < q1:
-                g1 = trem(sp(a), ecols)
-                g2 = I(msubi[L(b)])
-                if g1 < g2:
-                    a += 1
-                elif g2 < g1:
-                    b += 1
-                else:
-                    on_match(L(b), a)
-                    matched = True
-                    a += 1
-                    b += 1
-            if matched:
+            if merge(e0, e1, lambda a: trem(sp(a), ecols), q, q1, lambda b: I(msubi[L(b)]),
+                     lambda a, b: on_match(L(b), a)):
                 on_done(r, c)
             q = q1
         e0 = e1
@@ -465,23 +428,11 @@ def walk_464(A, s, on_match, on_done):
     for k0, k1 in runs(msubi, 0, s["mnnz"]):
         for j in range(ecols):
             c0, c1 = I(x[s["xptr_base"] + j]), I(x[s["xptr_base"] + j + 1])
-            if c0 < c1:
-                k, c = k0, c0
-                matched = False
-                while k < k1 and c < c1:
-                    q = I(x[s["xperm_base"] + c])
-                    r = tdiv(I(A["wi64"][s["sp_base"] + q]), ecols)
-                    if r > I(msubj[k]):
-                        k += 1
-                    elif r < I(msubj[k]):
-                        c += 1
-                    else:
-                        on_match(k, q)
-                        matched = True
-                        k += 1
-                        c += 1
-                if matched:
-                    on_done(I(msubi[k0]), j)
+            q = lambda c: I(x[s["xperm_base"] + c])
+            if c0 < c1 and merge(k0, k1, lambda k: I(msubj[k]), c0, c1,
+                                 lambda c: tdiv(I(A["wi64"][s["sp_base"] + q(c)]), ecols),
+                                 lambda k, c: on_match(k, q(c))):
+                on_done(I(msubi[k0]), j)
 
 
 def dense_counts(s):
@@ -689,77 +640,59 @@ def loop_476(A, s):
     return None
 
 
+def grid_walk(t, rows_base, nrows, cols_base, ncols, perm_base, row_key, col_key, on_match, on_done):
+    """For each row i of the pointer table at rows_base (positions a) and each column j of the one at
+    cols_base (positions b, items t[perm_base + b]), the merge of row_key(a) with col_key(item):
+    on_match(a, item) for each match, on_done(i, j) for each pair with a match."""
+    for i in range(nrows):
+        a0, a1 = I(t[rows_base + i]), I(t[rows_base + i + 1])
+        for j in range(ncols):
+            item = lambda b: I(t[perm_base + b])
+            if merge(a0, a1, row_key, I(t[cols_base + j]), I(t[cols_base + j + 1]), lambda b: col_key(item(b)),
+                     lambda a, b: on_match(a, item(b))):
+                on_done(i, j)
+
+
 def walk_477(A, s, on_match, on_done):
     w = A["wi32"]
-    msubi = A["msubi"]
-    for i in range(s["erows"]):
-        x0, x1 = I(w[s["wrowptr_base"] + i]), I(w[s["wrowptr_base"] + i + 1])
-        for c in range(s["mcols"]):
-            v0, v1 = I(w[s["wptr_base"] + c]), I(w[s["wptr_base"] + c + 1])
-            a, b = x0, v0
-            matched = False
-            while a < x1 and b < v1:
-                k = I(w[s["wperm_base"] + b])
-                g1 = I(w[s["wcol_base"] + a])
-                g2 = I(msubi[k])
-                if g1 < g2:
-                    a += 1
-                elif g2 < g1:
-                    b += 1
-                else:
-                    on_match(a, k)
-                    matched = True
-                    a += 1
-                    b += 1
-            if matched:
-                on_done(i, c)
+    grid_walk(w, s["wrowptr_base"], s["erows"], s["wptr_base"], s["mcols"], s["wperm_base"],
+              lambda a: I(w[s["wcol_base"] + a]), lambda k: I(A["msubi"][k]), on_match, on_done)
 
 
-def loop_477(A, s):
+def count_matches(walk, A, s):
+    """Count of a variable product's merge walk: rnnz += matches, rnelem += pairs with a match."""
     tot = {"nnz": s["rnnz"], "elem": s["rnelem"]}
 
-    def m(x, k):
+    def match(a, b):
         tot["nnz"] += 1
 
-    def d(i, c):
+    def done(i, j):
         tot["elem"] += 1
-    walk_477(A, s, m, d)
+    walk(A, s, match, done)
     return (tot["elem"], tot["nnz"])
 
 
-def loop_478(A, s):
+def fill_matches(walk, A, s, term, ncols):
+    """Fill of a variable product's merge walk: ptr[0], the term (native index, value) of each match,
+    each pair (i, j) with a match closed at i*ncols + j."""
     A["ri32"][s["rptr_base"]] = 0
     st = {"tp": 0, "ep": 0}
-    walk_477(A, s, lambda x, k: vput(A, s, st, A["wi64"][s["nidxs_base"] + x], A["mcof"][k]),
-             lambda i, c: vclose(A, s, st, i * s["mcols"] + c))
-    return None
+    walk(A, s, lambda a, b: vput(A, s, st, *term(a, b)), lambda i, j: vclose(A, s, st, i * ncols + j))
+
+
+def loop_477(A, s):
+    return count_matches(walk_477, A, s)
+
+
+def loop_478(A, s):
+    fill_matches(walk_477, A, s, lambda x, k: (A["wi64"][s["nidxs_base"] + x], A["mcof"][k]), s["mcols"])
 
 
 # --- Matrix times a variable
 def walk_479(A, s, on_match, on_done):
     x = A["xi32"]
-    msubj = A["msubj"]
-    for i in range(s["mrows"]):
-        p0, p1 = I(x[s["xmptr_base"] + i]), I(x[s["xmptr_base"] + i + 1])
-        for j in range(s["ecols"]):
-            l0, l1 = I(x[s["xptr_base"] + j]), I(x[s["xptr_base"] + j + 1])
-            a, b = p0, l0
-            matched = False
-            while a < p1 and b < l1:
-                q = I(x[s["xperm_base"] + b])
-                g1 = I(msubj[a])
-                g2 = I(x[s["xrow_base"] + q])
-                if g1 < g2:
-                    a += 1
-                elif g2 < g1:
-                    b += 1
-                else:
-                    on_match(a, q)
-                    matched = True
-                    a += 1
-                    b += 1
-            if matched:
-                on_done(i, j)
+    grid_walk(x, s["xmptr_base"], s["mrows"], s["xptr_base"], s["ecols"], s["xperm_base"],
+              lambda p: I(A["msubj"][p]), lambda q: I(x[s["xrow_base"] + q]), on_match, on_done)
 
 
 def loop_479(A, s):
@@ -790,15 +723,7 @@ def loop_479(A, s):
             x[s["xperm_base"] + i] = i
     else:
         csort(x, s["xptr_base"], s["xperm_base"], ecols, cols)
-    tot = {"nnz": s["rnnz"], "elem": s["rnelem"]}
-
-    def m(p, q):
-        tot["nnz"] += 1
-
-    def d(i, j):
-        tot["elem"] += 1
-    walk_479(A, s, m, d)
-    return (tot["elem"], tot["nnz"])
+    return count_matches(walk_479, A, s)
 
 
 def loop_480(A, s):
@@ -808,11 +733,7 @@ def loop_480(A, s):
 
 
 def loop_481(A, s):
-    A["ri32"][s["rptr_base"]] = 0
-    st = {"tp": 0, "ep": 0}
-    walk_479(A, s, lambda p, q: vput(A, s, st, A["xi64"][s["xsubj_base"] + q], A["mcof"][p]),
-             lambda i, j: vclose(A, s, st, i * s["ecols"] + j))
-    return None
+    fill_matches(walk_479, A, s, lambda p, q: (A["xi64"][s["xsubj_base"] + q], A["mcof"][p]), s["ecols"])
 
 
 def loop_482(A, s):
@@ -828,7 +749,7 @@ def loop_482(A, s):
     return None
 
 
-LOOPS = {int(k[5:]): v for k, v in dict(globals()).items() if k.startswith('loop_')}
+LOOPS = {int(k[5:]): v for k, v in dict(globals()).items() if k.startswith("loop_")}
 
 
 VALS = [-2.0, -1.0, -0.0, 0.0, 0.5, 1.0, 3.0, 1e-3]
