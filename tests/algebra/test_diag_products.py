@@ -2,6 +2,7 @@
 import numpy as np
 import pytest
 
+from support import product_loops
 from support.matrix_products import (LAYOUTS, Bench, Matrix, call, coefficients, expand, matrix_positions,
                                      operand, read, record_positions, reserve, result, sizes, variables, written)
 from support.records import Record, Term, merge_segments, random_record
@@ -196,3 +197,11 @@ def test_matrix_times_record_edges(px):
     m = Matrix(3, 3, [1, 1], [0, 2], [1.0, 1.0])
     counts, res, got = run_matrix_record(px, Bench(), es, m, 3, 3)
     assert counts == (0, 0, 0) and got.elems == []
+
+
+@pytest.mark.parametrize("scenario", ["diagonal_record_matrix", "diagonal_matrix_record"])
+@pytest.mark.parametrize("seed", range(60))
+def test_passes_match_plain_loops(px, scenario, seed):
+    # Each call beside its plain loop on copies of the same stacks: results and every buffer slot agree,
+    # from fresh and running positions and totals, on strided and "l"-format stacks.
+    product_loops.check(px, scenario, seed)

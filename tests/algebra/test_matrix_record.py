@@ -2,6 +2,7 @@
 import numpy as np
 import pytest
 
+from support import product_loops
 from support.matrix_products import (LAYOUTS, Bench, Matrix, call, coefficients, column_sort, expand, full_matrix,
                                      matrix_args, matrix_positions, matrix_times_record as run, operand, pattern,
                                      product, random_matrix, read, record_positions, reserve, result, sizes, stored,
@@ -213,3 +214,11 @@ def test_sparse_count_term_total_is_int64(px):
     ops = dict(operand(pe), ecols=2, rncodeatom=0, rnelem=0, rnnz=2**31 - 1)
     ops.update(column_sort(px, bench, pe, e.nelem, 2))
     assert call(px, 464, bench, ops, matrix_args(bench, m, True)) == (0, counts[1], 2**31 - 1 + counts[2])
+
+
+@pytest.mark.parametrize("scenario", ["matrix_times_record", "dense_record_times_dense_matrix"])
+@pytest.mark.parametrize("seed", range(60))
+def test_passes_match_plain_loops(px, scenario, seed):
+    # Each call beside its plain loop on copies of the same stacks: results and every buffer slot agree,
+    # from fresh and running positions and totals, on strided and "l"-format stacks.
+    product_loops.check(px, scenario, seed)

@@ -2,6 +2,7 @@
 import numpy as np
 import pytest
 
+from support import product_loops
 from support.matrix_products import (LAYOUTS, Bench, Matrix, call, coefficients, expand, operand, random_matrix,
                                      read, result, variables, written)
 from support.records import Record, Term, random_record
@@ -96,3 +97,10 @@ def test_linear_index_in_64_bits(px):
     bench = Bench()
     out, res, segs = run(px, bench, m, Record((), [[Term(1, 2.0)]]))
     assert bench.r.i64[res.sp_base] == 2 * 2_000_000_000 + 1_999_999_999
+
+
+@pytest.mark.parametrize("seed", range(60))
+def test_passes_match_plain_loops(px, seed):
+    # Each call beside its plain loop on copies of the same stacks: results and every buffer slot agree,
+    # from fresh and running positions and totals, on strided and "l"-format stacks.
+    product_loops.check(px, "matrix_times_scalar", seed)

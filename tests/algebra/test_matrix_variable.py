@@ -2,6 +2,7 @@
 import numpy as np
 import pytest
 
+from support import product_loops
 from support.matrix_products import (LAYOUTS, Bench, Matrix, call, coefficients, expand, leaf, matrix_positions,
                                      matrix_times_record, pattern, product, random_matrix, read, record_positions,
                                      reserve, result, sizes, stored, stored_matrix, variables, written)
@@ -161,3 +162,10 @@ def test_dense_fill_linear_index_beyond_int32(px):
     counts, res, _, got = run(px, Bench(), m, xrec, 4)
     assert got.sp == [row * 4 + k for k in range(4)]
     assert got == model(m, xrec, 4)
+
+
+@pytest.mark.parametrize("seed", range(60))
+def test_passes_match_plain_loops(px, seed):
+    # Each call beside its plain loop on copies of the same stacks: results and every buffer slot agree,
+    # from fresh and running positions and totals, on strided and "l"-format stacks.
+    product_loops.check(px, "matrix_times_variable", seed)

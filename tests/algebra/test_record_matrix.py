@@ -2,6 +2,7 @@
 import numpy as np
 import pytest
 
+from support import product_loops
 from support.matrix_products import (LAYOUTS, Bench, Matrix, call, coefficients, expand, leaf, matrix_positions,
                                      operand, pattern, product, random_matrix, record_positions,
                                      record_times_matrix as run, sizes, stored, stored_matrix, variable_times_matrix,
@@ -152,3 +153,11 @@ def test_sparse_count_term_total_is_int64(px):
     call(px, 453, bench, margs, order, nclear=-1, xclear_base=0, mcols=3)
     out = call(px, 454, bench, operand(pe), margs, order, ecols=3, rncodeatom=0, rnelem=0, rnnz=2**31 - 1)
     assert out == (0, counts[1], 2**31 - 1 + counts[2])
+
+
+@pytest.mark.parametrize("scenario", ["record_times_sparse_matrix", "sparse_record_times_dense_matrix"])
+@pytest.mark.parametrize("seed", range(60))
+def test_passes_match_plain_loops(px, scenario, seed):
+    # Each call beside its plain loop on copies of the same stacks: results and every buffer slot agree,
+    # from fresh and running positions and totals, on strided and "l"-format stacks.
+    product_loops.check(px, scenario, seed)

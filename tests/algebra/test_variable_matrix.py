@@ -2,6 +2,7 @@
 import numpy as np
 import pytest
 
+from support import product_loops
 from support.matrix_products import (LAYOUTS, Bench, Matrix, call, coefficients, expand, leaf, matrix_positions,
                                      pattern, product, random_matrix, record_positions, stored, stored_matrix,
                                      variable_times_matrix as run, variables, written)
@@ -101,3 +102,9 @@ def test_column_order_and_tables(px):
     assert list(bench.w.i32[30:32]) == [0, 3]
     assert list(bench.w.i32[40:43]) == [0, 0, 0] and list(bench.w.i32[50:53]) == [1, 5, 6]
 
+
+@pytest.mark.parametrize("seed", range(60))
+def test_passes_match_plain_loops(px, seed):
+    # Each call beside its plain loop on copies of the same stacks: results and every buffer slot agree,
+    # from fresh and running positions and totals, on strided and "l"-format stacks.
+    product_loops.check(px, "variable_times_matrix", seed)
