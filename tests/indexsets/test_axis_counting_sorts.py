@@ -268,3 +268,45 @@ def test_table_pass_past_n(px):
     # two rows counted (0 and 1), the area names rows 3 and 0
     px._c_closure_61(i32v([3, 0]), 0, t, 2, 1, ptr, i32v([2]), tgt)
     assert list(tgt) == [3, 0, -1]
+
+
+# --- the digit at extreme divisors and keys --------------------------------
+
+EDGE_KEYS = (0, 1, 2, 2**31 - 1, 2**31, 2**32, 2**32 + 1, 2**62 - 1, 2**62, 2**62 + 1, 2**63 - 2, 2**63 - 1)
+EDGE_STRIDES = (1, 2, 3, 2**31 - 1, 2**32 + 1, 2**62, 3 * 2**61, 2**63 - 2, 2**63 - 1)
+
+
+def digit_by_count(px, key, stride, extent):
+    ptr = i32v([0] * (extent + 1))
+    px._c_closure_215(0, ptr, 1, i32v([extent]), i64v([key]), i64v([stride]))
+    (slot,) = np.nonzero(np.asarray(ptr))[0]
+    return int(slot) - 1
+
+
+@pytest.mark.parametrize("stride", EDGE_STRIDES)
+@pytest.mark.parametrize("extent", (1, 2, 3, 1000))
+def test_digit_matches_truncating_division_at_edge_divisors(px, stride, extent):
+    # the digit's precomputed divisions against plain (key / stride) % extent, at the divisors and keys
+    # where a multiply-and-shift division goes wrong first: powers of two, 2^k +- 1, keys next to multiples
+    rng = np.random.default_rng(stride % 1009 + extent)
+    keys = set(EDGE_KEYS)
+    q_max = (2**63 - 1) // stride
+    for q in (1, q_max, *rng.integers(0, q_max + 1, 4, dtype=np.uint64)):
+        keys.update(k for k in (int(q) * stride - 1, int(q) * stride, int(q) * stride + 1) if 0 <= k < 2**63)
+    for key in sorted(keys):
+        assert digit_by_count(px, key, stride, extent) == (key // stride) % extent, key
+
+
+@pytest.mark.parametrize("extent", (1, 2, 3, 7, 2**16 + 1, 2**30, 2**31 - 3, 2**31 - 1))
+def test_digit_at_large_extents(px, extent):
+    # the remainder by a large extent, read back through the scatter step's cursor (digits kept small
+    # by taking keys next to multiples of the extent, so a few slots suffice)
+    keys = [extent * q + r for q in (0, 1, 2**31, (2**63 - 1 - 3) // extent) for r in (0, 1, 2)]
+    keys = [k for k in keys if k < 2**63]
+    for key in keys:
+        ptr = i32v([0, 1, 2, 3])
+        tgt = i32v([-1] * 4)
+        px._c_closure_217(i32v([0]), 0, ptr, 1, i32v([extent]), i64v([key]), i64v([1]), tgt)
+        c = key % extent
+        assert list(tgt) == [-1 if j != c else 0 for j in range(4)], key
+        assert list(ptr) == [j + (j == c) for j in range(4)], key
