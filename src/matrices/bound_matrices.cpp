@@ -98,8 +98,9 @@ PENDRIX_ENTRY(278, (I(ncol), IN(i32, subi), IN(i32, subj), OUT(f64, uval), IN(f6
               scatter_to_dense(ncol, uval, subi, subj, v));
 
 PENDRIX_ENTRY(279,
-              (I(nrow), I(ncol), I(pos), IN2_IF(f64, lb, nrow, gt, 0), OUT_IF(f64, lval, nrow, gt, 0),
-               IN2_IF(f64, ub, nrow, gt, 0), OUT_IF(f64, uval, nrow, gt, 0)),
+              (I(nrow), I(ncol), I(pos), IN2_IF_AND(f64, lb, nrow, gt, 0, ncol, gt, 0),
+               OUT_IF_AND(f64, lval, nrow, gt, 0, ncol, gt, 0), IN2_IF_AND(f64, ub, nrow, gt, 0, ncol, gt, 0),
+               OUT_IF_AND(f64, uval, nrow, gt, 0, ncol, gt, 0)),
               (V(pos)),
               pos = flatten_bounds(nrow, ncol, pos, lb, lval, ub, uval));
 

@@ -19,6 +19,9 @@
 //   IN2(t, x)  OUT2(t, x)     optional rank-2 array (INR2/OUTR2 required)
 //   IN_IF(t, x, s, op, v)     required when scalar s `op` v, op in {eq, ne, lt, le, gt, ge}
 //   OUT_IF(t, x, s, op, v)    (IN2_IF / OUT2_IF: the same for rank 2)
+//   IN_IF_AND(t, x, s, op, v, s2, op2, v2)
+//                             required when s `op` v and s2 `op2` v2 (OUT_IF_AND,
+//                             IN2_IF_AND, OUT2_IF_AND likewise)
 //   LIST(x)                   object list of rank-1 int32 arrays (or None items)
 // Result forms: () none; (V(x)) the scalar x as int or int64 by its letter;
 //   (B(x)) the int32 scalar x as a bool; several items give a tuple.
@@ -38,11 +41,13 @@ template <> struct ElemType<Elem::i64> { using type = int64_t; };
 template <> struct ElemType<Elem::f64> { using type = double; };
 
 constexpr ArgSpec scalar_arg(char letter, const char* name) {
-    return ArgSpec{letter, Elem::none, 0, false, CondOp::always_optional, -1, 0, name, nullptr};
+    return ArgSpec{letter, Elem::none, 0, false, name, Cond{CondOp::always_optional}, Cond{}};
 }
 constexpr ArgSpec array_arg(Elem e, uint8_t rank, bool written, CondOp need, const char* name,
-                            const char* cond_name = nullptr, int64_t cond_value = 0) {
-    return ArgSpec{'O', e, rank, written, need, -1, cond_value, name, cond_name};
+                            const char* cond_name = nullptr, int64_t cond_value = 0, CondOp also = CondOp::always_required,
+                            const char* also_name = nullptr, int64_t also_value = 0) {
+    return ArgSpec{'O', e, rank, written, name, Cond{need, -1, false, cond_value, cond_name},
+                   Cond{also, -1, false, also_value, also_name}};
 }
 
 // Not constexpr: reaching it while a row is evaluated at compile time stops
@@ -62,6 +67,17 @@ struct ResultList {
     ResultRef items[kMaxResults];
 };
 
+// Resolves the scalar a condition names to its position and letter.
+template <size_t N>
+constexpr void resolve_cond(const std::array<ArgSpec, N>& args, Cond& c) {
+    if (c.name == nullptr) return;
+    for (size_t k = 0; k < N; ++k)
+        if (same_name(args[k].name, c.name)) c.arg = int8_t(k);
+    if (c.arg < 0 || (args[c.arg].letter != 'i' && args[c.arg].letter != 'L'))
+        row_error("a condition must name an integer scalar argument");
+    c.int64 = args[c.arg].letter == 'L';
+}
+
 // Resolves the names a row uses (conditions, results) to argument positions
 // and checks the row: a mistake here stops the build.
 template <size_t N>
@@ -72,11 +88,8 @@ constexpr std::array<ArgSpec, N> resolve_args(std::array<ArgSpec, N> args) {
         if (a.letter != 'i' && a.letter != 'L' && a.letter != 'd' && a.letter != 'O') row_error("bad letter");
         for (size_t k = 0; k < j; ++k)
             if (same_name(args[k].name, a.name)) row_error("two arguments share a name");
-        if (a.cond_name == nullptr) continue;
-        for (size_t k = 0; k < N; ++k)
-            if (same_name(args[k].name, a.cond_name)) a.cond_arg = int8_t(k);
-        if (a.cond_arg < 0 || (args[a.cond_arg].letter != 'i' && args[a.cond_arg].letter != 'L'))
-            row_error("a condition must name an integer scalar argument");
+        resolve_cond(args, a.need);
+        resolve_cond(args, a.also);
     }
     return args;
 }
@@ -103,9 +116,7 @@ constexpr std::array<ArraySpec, NA + 1> make_arrays(const std::array<ArgSpec, N>
     for (size_t j = 0; j < N; ++j) {
         const ArgSpec& a = args[j];
         if (a.letter != 'O') continue;
-        const bool cond_int64 = a.cond_arg >= 0 && args[a.cond_arg].letter == 'L';
-        out[k++] = ArraySpec{a.name, int8_t(j), a.elem, a.rank, a.written,
-                             a.need, a.cond_arg, cond_int64, a.cond_value};
+        out[k++] = ArraySpec{a.name, int8_t(j), a.elem, a.rank, a.written, a.need, a.also};
     }
     return out;
 }
@@ -254,6 +265,13 @@ PyObject* run_entry(PyObject* args) {
     ::pendrix::array_arg(::pendrix::Elem::t, 2, false, ::pendrix::CondOp::op, #x, #s, v)
 #define PX_SPEC_OUT2_IF(t, x, s, op, v) \
     ::pendrix::array_arg(::pendrix::Elem::t, 2, true, ::pendrix::CondOp::op, #x, #s, v)
+#define PX_SPEC_IF_AND(t, rank, written, x, s, op, v, s2, op2, v2)                                      \
+    ::pendrix::array_arg(::pendrix::Elem::t, rank, written, ::pendrix::CondOp::op, #x, #s, v, \
+                         ::pendrix::CondOp::op2, #s2, v2)
+#define PX_SPEC_IN_IF_AND(t, x, ...) PX_SPEC_IF_AND(t, 1, false, x, __VA_ARGS__)
+#define PX_SPEC_OUT_IF_AND(t, x, ...) PX_SPEC_IF_AND(t, 1, true, x, __VA_ARGS__)
+#define PX_SPEC_IN2_IF_AND(t, x, ...) PX_SPEC_IF_AND(t, 2, false, x, __VA_ARGS__)
+#define PX_SPEC_OUT2_IF_AND(t, x, ...) PX_SPEC_IF_AND(t, 2, true, x, __VA_ARGS__)
 #define PX_SPEC_LIST(x) PX_ARRAY_SPEC(list, 1, false, always_optional, x)
 
 #define PX_PARAM_IN(t, x) PX_ARRAY_PARAM(t, 1, false, x)
@@ -268,6 +286,10 @@ PyObject* run_entry(PyObject* args) {
 #define PX_PARAM_OUT_IF(t, x, s, op, v) PX_ARRAY_PARAM(t, 1, true, x)
 #define PX_PARAM_IN2_IF(t, x, s, op, v) PX_ARRAY_PARAM(t, 2, false, x)
 #define PX_PARAM_OUT2_IF(t, x, s, op, v) PX_ARRAY_PARAM(t, 2, true, x)
+#define PX_PARAM_IN_IF_AND(t, x, ...) PX_ARRAY_PARAM(t, 1, false, x)
+#define PX_PARAM_OUT_IF_AND(t, x, ...) PX_ARRAY_PARAM(t, 1, true, x)
+#define PX_PARAM_IN2_IF_AND(t, x, ...) PX_ARRAY_PARAM(t, 2, false, x)
+#define PX_PARAM_OUT2_IF_AND(t, x, ...) PX_ARRAY_PARAM(t, 2, true, x)
 #define PX_PARAM_LIST(x) [[maybe_unused]] ::pendrix::ObjectList x
 
 #define PX_RES(x) PX_RES_##x

@@ -41,11 +41,20 @@ bool element_stride(Py_ssize_t byte_stride, int shift, int64_t& out) {
     return true;
 }
 
+// Elements are read and written through typed references, so a buffer with
+// elements must start on a multiple of the element size.  An empty buffer is
+// never dereferenced, whatever its pointer (an empty array.array exports a
+// shared one-byte-aligned one).
+bool aligned(const Py_buffer& v, int shift) {
+    return v.len == 0 || (reinterpret_cast<uintptr_t>(v.buf) & ((uintptr_t(1) << shift) - 1)) == 0;
+}
+
 // The array check, and the kernel's view of a buffer that passes it.
 bool check_and_fill(const Py_buffer& v, Elem e, int rank, bool written, RawArray& r) {
     if (v.ndim != rank || v.suboffsets != nullptr || (written && v.readonly) || !format_matches(v, e))
         return false;
     const int shift = elem_shift(e);
+    if (!aligned(v, shift)) return false;
     if (rank == 1) {
         int64_t stride = 1;
         if (v.strides != nullptr && !element_stride(v.strides[0], shift, stride)) return false;
@@ -87,21 +96,23 @@ void release_newest_first(Held* held, int count) {
     for (int k = count - 1; k >= 0; --k) release_one(held[k]);
 }
 
-bool is_required(const ArraySpec& a, const Slot* slots) {
-    if (a.need == CondOp::always_optional) return false;
-    if (a.need == CondOp::always_required) return true;
-    const Slot& s = slots[a.cond_arg];
-    const int64_t v = a.cond_int64 ? s.L : int64_t(s.i);
-    switch (a.need) {
-        case CondOp::eq: return v == a.cond_value;
-        case CondOp::ne: return v != a.cond_value;
-        case CondOp::lt: return v < a.cond_value;
-        case CondOp::le: return v <= a.cond_value;
-        case CondOp::gt: return v > a.cond_value;
-        case CondOp::ge: return v >= a.cond_value;
+bool holds(const Cond& c, const Slot* slots) {
+    if (c.op == CondOp::always_optional) return false;
+    if (c.op == CondOp::always_required) return true;
+    const Slot& s = slots[c.arg];
+    const int64_t v = c.int64 ? s.L : int64_t(s.i);
+    switch (c.op) {
+        case CondOp::eq: return v == c.value;
+        case CondOp::ne: return v != c.value;
+        case CondOp::lt: return v < c.value;
+        case CondOp::le: return v <= c.value;
+        case CondOp::gt: return v > c.value;
+        case CondOp::ge: return v >= c.value;
         default: return true;
     }
 }
+
+bool is_required(const ArraySpec& a, const Slot* slots) { return holds(a.need, slots) && holds(a.also, slots); }
 
 // Unpacks an object list whose own view `h.view` passed its check.  On
 // failure everything it made is released, the list's view included.

@@ -25,19 +25,26 @@ enum class Elem : uint8_t { none, i32, i64, f64, list };
 
 // When an array that is required only under a condition must be given: the
 // condition compares one scalar argument (parsed before any array is viewed)
-// with a constant.
+// with a constant, or two such comparisons must both hold.
 enum class CondOp : uint8_t { always_optional, always_required, eq, ne, lt, le, gt, ge };
+
+// One comparison `scalar op value`; always_required holds whatever the scalars.
+struct Cond {
+    CondOp op = CondOp::always_required;
+    int8_t arg = -1;        // index of the scalar argument it reads
+    bool int64 = false;     // that scalar is an 'L' argument
+    int64_t value = 0;
+    const char* name = nullptr;  // the scalar's name in the row
+};
 
 struct ArgSpec {
     char letter;        // 'i', 'L', 'd' or 'O'
     Elem elem;          // element type of an 'O' argument
     uint8_t rank;       // 1 or 2 for arrays
     bool written;       // the kernel writes through it: read-only buffers are refused
-    CondOp need;        // optional, required, or required when `cond_arg` `need` `cond_value`
-    int8_t cond_arg;    // index of the scalar argument the condition reads
-    int64_t cond_value;
     const char* name;   // the name the array check's message quotes
-    const char* cond_name;
+    Cond need;          // optional (always_optional), required, or required when need holds...
+    Cond also;          // ...and also holds (always_required when there is no second clause)
 };
 
 enum class ResultKind : uint8_t { int32, int64, boolean };
@@ -59,10 +66,8 @@ struct ArraySpec {
     Elem elem;
     uint8_t rank;
     bool written;
-    CondOp need;
-    int8_t cond_arg;
-    bool cond_int64;    // the condition's scalar is an 'L' argument
-    int64_t cond_value;
+    Cond need;
+    Cond also;
 };
 
 struct EntryDesc {

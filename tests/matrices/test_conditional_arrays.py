@@ -38,9 +38,18 @@ def test_flatten_refuses_none_for_a_non_empty_block(px, bounds, missing):
         flatten(px, 2, 2, 0, bounds)
 
 
-def test_flatten_takes_none_when_there_are_no_rows(px):
+@pytest.mark.parametrize("nrow,ncol", [(0, 3), (4, 0), (0, 0), (-1, 2), (2, -1)])
+def test_flatten_takes_none_unless_rows_and_columns_are_both_positive(px, nrow, ncol):
+    # No cell to copy: the arrays are not read and pos comes back unchanged.
     none = dict.fromkeys(["lb", "lval", "ub", "uval"])
-    past_the_frame(lambda: flatten(px, 0, 3, 5, none))
+    assert flatten(px, nrow, ncol, 3, none) == 3
+
+
+@pytest.mark.parametrize("missing", ["lb", "lval", "ub", "uval"])
+def test_flatten_of_one_cell_still_needs_every_array(px, bounds, missing):
+    bounds[missing] = None
+    with pytest.raises(TypeError):
+        flatten(px, 1, 1, 0, bounds)
 
 
 @pytest.mark.parametrize("name", ["lb", "ub"])

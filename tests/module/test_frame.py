@@ -9,7 +9,7 @@ import numpy as np
 import pytest
 
 from support.arrays import i32, strided
-from support.buffers import exporting, numpy_list, object_list, prefixed
+from support.buffers import exporting, indirect, misaligned, numpy_list, object_list, prefixed
 
 NAMES = ["_c_closure_%d" % k for k in range(629, -1, -1)]
 MSG = "Invalid array shape or type for argument '%s'"
@@ -190,35 +190,44 @@ def test_views_are_released_exactly_once_on_success(px):
     assert not exporting(shape)
 
 
-# Entry points of three arrays (int32, double, int32) whose calls with zero
-# counts touch nothing; the frame test below needs one whose kernel is not
-# built yet.
-_UNBUILT_CANDIDATES = [
-    ("_c_closure_2", lambda a: (a[0], a[1], a[2], 0, 0, None, 0)),  # accafeidxs, accb, afeidxs, afeofs, accpos, b, n
+# Elements are reached through typed references, so a buffer holding
+# elements must start on a multiple of its item size; the ValueError names the
+# argument, as for a stride that is not a multiple of the item size.
+_MISALIGNED = [
+    ("int32 read", lambda: px_call(0, 1, misaligned("i", [2, 3]))),
+    ("int32 written", lambda: px_call(266, 5, misaligned("i", [0, 0]), i32([2, 3]))),
+    ("int64 written", lambda: px_call(201, 1, i32([0]), misaligned("q", [0]), i32([3]))),
+    ("double rank 2", lambda: px_call(279, 1, 2, 0, misaligned("d", [1.0, 2.0]).cast("B").cast("d", (1, 2)),
+                                      np.zeros(2), np.zeros((1, 2)), np.zeros(2))),
+    ("object-list item", lambda: px_call(250, 0, i32([0]), 0, numpy_list([misaligned("i", [1])]), i32([1]))),
 ]
+_MISALIGNED_NAMES = {"int32 read": "shape", "int32 written": "res", "int64 written": "pstrides",
+                     "double rank 2": "lb", "object-list item": "nidxlist"}
 
 
-def _first_unbuilt(px):
-    for name, args in _UNBUILT_CANDIDATES:
-        try:
-            getattr(px, name)(*args([array.array("i", [0]), array.array("d", [0.0]), array.array("i", [0])]))
-        except NotImplementedError:
-            return name, args
-    return None
+def px_call(n, *args):
+    from conftest import PX
+    return getattr(PX, "_c_closure_%d" % n)(*args)
 
 
-def test_unbuilt_kernel_raises_not_implemented_after_releasing(px):
-    # A kernel that returns Status::not_built: whichever entry point still has
-    # one is used (none once every kernel is built).
-    arrays = [array.array("i", [0] * 4), array.array("d", [0.0] * 4), array.array("i", [0] * 4)]
-    unbuilt = _first_unbuilt(px)
-    if unbuilt is None:
-        pytest.skip("every kernel is built")
-    name, args = unbuilt
-    with pytest.raises(NotImplementedError) as err:
-        getattr(px, name)(*args(arrays))
-    assert name in str(err.value)
-    assert not any(exporting(a) for a in arrays)
+@pytest.mark.parametrize("label,call", _MISALIGNED, ids=[m[0] for m in _MISALIGNED])
+def test_misaligned_buffer_is_refused_naming_the_argument(px, label, call):
+    with pytest.raises(ValueError) as err:
+        call()
+    assert str(err.value) == MSG % _MISALIGNED_NAMES[label]
+
+
+@pytest.mark.parametrize("empty", [array.array("i"), misaligned("i", []), misaligned("i", [], offset=3)],
+                         ids=["empty array.array", "empty misaligned view", "empty view 3 bytes off"])
+def test_empty_buffer_is_accepted_whatever_its_pointer(px, empty):
+    assert px._c_closure_0(7, empty) == 7
+
+
+def test_buffer_with_suboffsets_is_refused(px):
+    # Its data is a table of pointers: read as elements it would give garbage.
+    with pytest.raises(ValueError) as err:
+        px._c_closure_0(1, indirect([2, 3, 4]))
+    assert str(err.value) == MSG % "shape"
 
 
 # --- strided and reversed views -------------------------------------------------
@@ -326,18 +335,20 @@ def test_scratch_allocation_failure_raises_memory_error(px):
 import resource, sys
 sys.path.insert(0, %r)
 resource.setrlimit(resource.RLIMIT_AS, (1 << 31, 1 << 31))
-import conftest, numpy as np
+import conftest
+from support.buffers import exporting, int_array
 px = conftest.PX
-xi32 = np.zeros(16, dtype=np.int32)
+xi32 = int_array("i", [0] * 16)
 try:
     # axis sum's scratch holds one int64 stride per axis
     px._c_closure_513(0, 0, 2**31 - 1, 0, 0, 0, 0, 0, None, None, xi32)
 except MemoryError:
-    print("MemoryError")
+    # the failed kernel's views are released before the error is raised
+    print("MemoryError", "held" if exporting(xi32) else "released")
 """ % os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     out = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True,
                          env=dict(os.environ, PENDRIX_MODULE=px.__file__))
-    assert out.stdout.strip() == "MemoryError", out.stderr
+    assert out.stdout.strip() == "MemoryError released", out.stderr
 
 
 # --- release order, seen by an exporter that logs its views --------------------
@@ -379,10 +390,7 @@ def test_object_list_items_are_released_in_item_order_at_the_lists_place(px, Exp
     nat = Exporter("nativeidxs", "i", 4, log)
     items = [Exporter("item0", "i", 4, log), Exporter("item1", "i", 4, log)]
     res = Exporter("resshape", "i", 4, log)
-    try:
-        px._c_closure_250(0, nat, 0, numpy_list(items), res)
-    except NotImplementedError:
-        pass
+    px._c_closure_250(0, nat, 0, numpy_list(items), res)
     gets, releases = _gets_and_releases(log)
     assert gets == ["nativeidxs", "item0", "item1", "resshape"]
     assert releases == ["resshape", "item0", "item1", "nativeidxs"]

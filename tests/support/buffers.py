@@ -36,6 +36,32 @@ def object_list(items, fmt=b"O", ndim=1):
     return mv
 
 
+def misaligned(code, values, offset=1):
+    """A writable memoryview of format `code` whose data pointer lies `offset`
+    bytes past an aligned address, so no element is aligned."""
+    size = {"i": 4, "q": 8, "d": 8}[code]
+    raw = bytearray(size * (len(values) + 1))
+    mv = memoryview(raw)[offset:offset + size * len(values)].cast(code)
+    for k, v in enumerate(values):
+        mv[k] = v
+    return mv
+
+
+def indirect(values):
+    """A rank-1 int32 buffer with suboffsets: its data is a table of pointers,
+    one per element, as an exporter of indirect arrays hands them out."""
+    n = len(values)
+    data = (ctypes.c_int32 * max(n, 1))(*values)
+    table = (c_void_p * max(n, 1))(*[ctypes.addressof(data) + 4 * k for k in range(n)])
+    fmtbuf = ctypes.create_string_buffer(b"i")
+    shape, strides, suboffsets = (c_ssize_t * 1)(n), (c_ssize_t * 1)(8), (c_ssize_t * 1)(0)
+    view = _PyBuffer(ctypes.addressof(table), None, 4 * n, 4, 0, 1, ctypes.cast(fmtbuf, c_char_p), shape, strides,
+                     suboffsets, None)
+    mv = _from_buffer(ctypes.byref(view))
+    _keep.append((data, table, fmtbuf, shape, strides, suboffsets, view))
+    return mv
+
+
 def numpy_list(items):
     """An object list as a numpy object array (format "O")."""
     out = np.empty(len(items), dtype=object)
