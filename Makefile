@@ -54,8 +54,11 @@ demo: build
 bench: build
 	@for f in bench/*.py; do echo "== $$f"; $(PY) $$f $(BUILD) || exit 1; done
 
+# The interface check lives beside the project, not in it: a clone without
+# ../shared has nothing to run.
 check-signatures: build
-	../shared/tools/check-signatures $(BUILD)/pendrix.abi3.so
+	@if [ -x ../shared/tools/check-signatures ]; then ../shared/tools/check-signatures $(BUILD)/pendrix.abi3.so; \
+	else echo "check-signatures: ../shared/tools/check-signatures is not here; skipped"; fi
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) bench/build

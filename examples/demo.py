@@ -34,21 +34,24 @@ dense = np.zeros((3, 4))
 dense[msubi, msubj] = mval
 for row in dense:
     print("   ", " ".join("%5.1f" % v for v in row))
-print("x = model variables", xidx, "   b =", b, "   domain: every row in [%g, %g]" % (lo, hi))
+print("x = model variables", xidx, "   b =", b)
+print("constraint: %g <= (M x + b)[r] <= %g for every row r" % (lo, hi))
 
 req = typical_request(px, 3, 4, msubi, msubj, mval, xidx, b, ("scalar", lo, hi))
 rows = req.rows
-print("\ncompressed rows handed to the model (terms sorted by variable, constants gathered):")
+print("\ncompressed rows handed to the model (terms sorted by variable, b gathered as each row's constant;")
+print("the bounds hold for the whole row, terms plus constant):")
 for r in range(3):
     lo_, hi_ = rows.ptrb[r], rows.ptrb[r + 1]
     terms = " + ".join("%g*v%d" % (c, j) for j, c in zip(rows.subj[lo_:hi_], rows.cof[lo_:hi_]))
-    print("  row %d: %-26s constant %5.1f   bounds [%g, %g]" % (r, terms, rows.bfix[r], req.bl[r], req.bu[r]))
+    print("  row %d: %g <= %-26s + constant %4.1f <= %g" % (r, req.bl[r], terms, rows.bfix[r], req.bu[r]))
 print("  ptrb =", rows.ptrb.tolist(), " subj =", rows.subj.tolist(), " cof =", rows.cof.tolist())
 
-# A made-up solve: variable v takes the value v / 10; the solver reports each row's activity.
+# A made-up solve: the variable numbered v takes the value v / 10; the solver reports each row's activity.
 xx = np.arange(8) / 10.0
 activity = np.array([sum(rows.cof[k] * xx[rows.subj[k]] for k in range(rows.ptrb[r], rows.ptrb[r + 1]))
                      for r in range(3)])
 values = gather_rows(px, [0, 1, 2], activity) + rows.bfix
-print("\nafter the solve, with v = v/10: M x + b =", values.round(3).tolist(),
+print("\nafter a made-up solve that gives variable v the value v/10 (v7 = 0.7, ...):")
+print("  M x + b =", values.round(3).tolist(),
       " (numpy:", (dense @ xx[xidx] + np.array(b)).round(3).tolist(), ")")
