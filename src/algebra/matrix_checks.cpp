@@ -62,6 +62,37 @@ void order_until_failure(int32_t& unsorted, const Triplets& m, int32_t n) {
     if (unsorted != 0 || any_out_of_order(m, n, true)) unsorted = 1;
 }
 
+// The stopping range check followed by the stopping order check, in one walk
+// over the entries: the pairs are tested as the range check reaches them,
+// and an order failure counts only once every entry has passed the range
+// check.  Each check reads nothing past its own first failure, as the two
+// walks in turn would; the entries are read once instead of twice.
+void range_then_order(int32_t& outofrange, int32_t& unsorted, const Triplets& m, int32_t n, int32_t mrows,
+                      int32_t mcols) {
+    if (n <= 0) return;
+    if (outofrange != 0 || mrows <= 0 || mcols <= 0) {
+        outofrange = 1;
+        return;
+    }
+    // With mrows, mcols > 0 an unsigned compare also catches negative
+    // subscripts; an entry in range has both subscripts non-negative, so
+    // (row, column) orders as row * 2^32 + column.
+    const uint32_t rows = uint32_t(mrows), cols = uint32_t(mcols);
+    bool order_failed = false;
+    int64_t previous = 0;
+    for (int32_t k = 0; k < n; ++k) {
+        const uint32_t i = uint32_t(m.subi[k]), j = uint32_t(m.subj[k]);
+        if ((i >= rows) | (j >= cols)) {
+            outofrange = 1;
+            return;
+        }
+        const int64_t key = int64_t(uint64_t(i) << 32 | j);
+        order_failed |= k > 0 && key <= previous;
+        previous = key;
+    }
+    if (n >= 2 && (unsorted != 0 || order_failed)) unsorted = 1;
+}
+
 int32_t length(Array<const int32_t> a) { return int32_t(a.count); }
 
 }  // namespace
@@ -95,8 +126,7 @@ PENDRIX_ENTRY(462, (I(unsorted), I(mnnz), IN(i32, msubi), IN(i32, msubj)),
 PENDRIX_ENTRY(469,
               (I(outofrange), I(unsorted), I(mrows), I(mcols), I(mnnz), IN(i32, msubi), IN(i32, msubj)),
               (B(outofrange), B(unsorted)),
-              range_until_failure(outofrange, Triplets{msubi, msubj}, mnnz, mrows, mcols);
-              if (outofrange == 0) order_until_failure(unsorted, Triplets{msubi, msubj}, mnnz));
+              range_then_order(outofrange, unsorted, Triplets{msubi, msubj}, mnnz, mrows, mcols));
 
 PENDRIX_ENTRY(483, (I(mrows), I(mcols), IN(i32, msubi), IN(i32, msubj), I(ok)),
               (B(ok)),

@@ -52,6 +52,28 @@ def test_random_matrices_against_numpy(px, seed, view):
     assert got[483] is (not (oor or uns))
 
 
+BIG = 2 ** 31 - 1
+
+
+@pytest.mark.parametrize("pairs, mrows, mcols, incoming, expect", [
+    ([(0, 0), (0, BIG - 1), (BIG - 1, 0), (BIG - 1, BIG - 1)], BIG, BIG, (0, 0), (False, False)),
+    ([(0, BIG - 1), (1, 0)], BIG, BIG, (0, 0), (False, False)),
+    ([(1, BIG - 1), (1, BIG - 1)], BIG, BIG, (0, 0), (False, True)),
+    ([(BIG - 1, 0), (0, BIG - 1)], BIG, BIG, (0, 0), (False, True)),
+    ([(1, 0), (0, 0), (0, BIG)], 2, BIG, (0, 0), (True, False)),   # out of range after the pair that fails
+    ([(0, 1), (0, 2)], 1, 3, (0, 1), (False, True)),                # an incoming failure stays
+    ([(0, 1)], 1, 3, (0, 1), (False, True)),
+    ([(0, 1), (0, 2)], -1, 3, (0, 0), (True, False)),
+    ([(0, 1), (0, 2)], 1, -2 ** 31, (0, 0), (True, False)),
+    ([(-1, 1), (0, 2)], 1, 3, (0, 0), (True, False)),
+    ([(0, 1), (0, -2 ** 31)], 1, 3, (0, 0), (True, False)),
+])
+def test_stopping_check_pair_at_the_int32_limits(px, pairs, mrows, mcols, incoming, expect):
+    subi, subj = i32([p[0] for p in pairs]), i32([p[1] for p in pairs])
+    assert run(px, 469, subi, subj, mrows, mcols, *incoming) == expect
+    assert run(px, 469, strided(subi, 3), strided(subj, 2), mrows, mcols, *incoming) == expect
+
+
 @pytest.mark.parametrize("pairs, unsorted", [
     ([(0, 1), (0, 1)], True),    # a repeated pair
     ([(1, 0), (0, 5)], True),
