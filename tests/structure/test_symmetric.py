@@ -122,7 +122,7 @@ def test_one_by_one_pair_is_unchanged(px):
     assert st.r.get(q) == rec
 
 
-@pytest.mark.parametrize("dim", [(0, 2, 1, 2, 1), (1, 0, 1, 0, 1), (1, 2, 0, 2, 1), (1, 2, 1, 2, 0)])
+@pytest.mark.parametrize("dim", [(0, 0, 0, 0, 0), (0, 2, 1, 2, 1), (1, 0, 1, 0, 1), (1, 2, 0, 2, 1), (1, 2, 1, 2, 0)])
 def test_dense_correction_without_positions_reads_nothing(px, dim):
     # no diagonal position: stride and the operand may be None
     assert call(px, 554, blank(554, "stride"), dim=i32(dim), ncodeatom=3, rncodeatom=7, rnnz=9) == (7, 9)
