@@ -135,7 +135,10 @@ inline void count_element(const Operand& w, int64_t e, bool code, int32_t& nterm
 }
 
 // Operand k of an operand table: the bases of its segments on the w-stack.
-// The code bases are read only for an operand with code.
+// The code bases are read only for an operand with code.  A table the counts
+// leave unread may be None (no element of the operand is copied, or none of
+// its elements has a term), so an entry the table does not hold reads as 0
+// and is never used.
 struct OperandTable {
     Array<const int32_t> ptr_base;
     Array<const int32_t> nidxs_base;
@@ -145,14 +148,15 @@ struct OperandTable {
     Array<const int32_t> cconst;
     Array<const int32_t> ncodeatom;
 
-    bool has_code(int64_t k) const { return ncodeatom[k] >= 1; }
+    static int32_t entry(const Array<const int32_t>& table, int64_t k) { return k < table.size() ? table[k] : 0; }
+    bool has_code(int64_t k) const { return entry(ncodeatom, k) >= 1; }
     Operand operand(int64_t k, Array<const int32_t> wi32, Array<const int64_t> wi64,
                     Array<const double> wf64) const {
-        Operand w{wi32, wi64, wf64, ptr_base[k], nidxs_base[k], cof_base[k]};
+        Operand w{wi32, wi64, wf64, entry(ptr_base, k), entry(nidxs_base, k), entry(cof_base, k)};
         if (has_code(k)) {
-            w.codeptr_base = codeptr[k];
-            w.code_base = code[k];
-            w.cconst_base = cconst[k];
+            w.codeptr_base = entry(codeptr, k);
+            w.code_base = entry(code, k);
+            w.cconst_base = entry(cconst, k);
         }
         return w;
     }

@@ -23,6 +23,7 @@ void stack_keys(Array<const int32_t> d1s, int32_t d2, Array<const int32_t> hassp
     const int64_t inner = d2;
     int32_t q0 = 0;
     for (int32_t k = 0; k < n; ++k) {
+        if (nelem[k] < 1) continue;  // d1s and hassp may then be None
         const int64_t v = d1s[k];
         const bool sparse = hassp[k] != 0;
         for (int32_t j = 0; j < nelem[k]; ++j) {
@@ -36,7 +37,7 @@ void stack_keys(Array<const int32_t> d1s, int32_t d2, Array<const int32_t> hassp
             xi32.at(xop_base, q) = k;
             xi32.at(xel_base, q) = j;
         }
-        if (nelem[k] > 0) q0 = wrap_add(q0, nelem[k]);
+        q0 = wrap_add(q0, nelem[k]);
     }
 }
 

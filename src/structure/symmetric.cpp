@@ -28,6 +28,8 @@ struct Block {
 void correct_dense_sizes(const Operand& w, const Block& block, bool code, int32_t& rncodeatom, int32_t& rnnz) {
     const Array<const int32_t>& dim = block.dim;
     const Array<const int64_t>& stride = block.stride;
+    // Without a diagonal position `stride` is never needed and may be None.
+    if (dim[0] < 1 || dim[1] < 1 || dim[2] < 1 || dim[4] < 1) return;
     const int64_t step = wrap_add(stride[1], stride[3]);
     for (int32_t i0 = 0; i0 < dim[0]; ++i0)
         for (int32_t i2 = 0; i2 < dim[2]; ++i2)

@@ -140,6 +140,18 @@ def test_dense_matrix_row_without_elements(px):
     assert [(t.nidx, t.cof) for t in got.elems[1]] == [(1, 0.0), (2, 9.0)]
 
 
+def test_sparse_record_result_index_beyond_int32(px):
+    # E(2^29, 0) times M(0, 1) = 3.0 lands at row 2^29, column 1 of a 4-column
+    # result: linear index 2^31 + 1, formed in 64 bits
+    r = 2 ** 29
+    e = Record((r + 1, 2), [[Term(7, 2.0)]], sp=[r * 2])
+    m = Matrix(2, 4, [0], [1], [3.0])
+    counts, _, out, got = run(px, Bench(), e, m, r + 1, 2, "sparse")
+    assert counts == (0, 1, 1) and out == (0, 1, 1, 1)
+    assert got.sp == [2147483649]
+    assert [(t.nidx, t.cof) for t in got.elems[0]] == [(7, 6.0)]
+
+
 def test_sparse_count_term_total_is_int64(px):
     # A running term total at 2^31 - 1 goes on past it instead of wrapping.
     rng = np.random.default_rng(2)

@@ -234,6 +234,25 @@ def test_sparse_form_example(px):
     assert [[t.nidx for t in e] for e in rec.elems] == [[1], [2, 3], [4]]
 
 
+BIG = (2 ** 17, 2 ** 16)  # 2^33 positions: keys at and above 2^31 and 2^32
+
+
+@pytest.mark.parametrize("keys, want_sp, want_nidx", [
+    ([[0, 2 ** 31 + 3]], [0, 2 ** 31 + 3], [[1], [2]]),
+    ([[0, 2 ** 31 + 3], [2 ** 31 + 3, 2 ** 32 + 1]], [0, 2 ** 31 + 3, 2 ** 32 + 1], [[1], [2, 3], [4]]),
+])
+def test_sparse_form_keys_beyond_int32(px, keys, want_sp, want_nidx):
+    # the key union compares and writes the keys in 64 bits, in the count and in the fill
+    nidx = iter(range(1, 10))
+    recs = [Record(BIG, [[Term(next(nidx), 1.0)] for _ in k], k) for k in keys]
+    st = Stacks()
+    q, _ = run_sparse(px, st, recs, [1.0] * len(recs))
+    assert q.nelem == len(want_sp)
+    rec = st.r.get(q)
+    assert rec.sp == want_sp
+    assert [[t.nidx for t in e] for e in rec.elems] == want_nidx
+
+
 def test_sparse_form_empty_operands_write_nothing(px):
     assert call(px, 510, {n: None for n in ("cconst", "code", "codeptr", "cof_base", "ncodeatom", "nelem",
                                             "nidxs_base", "ptr_base", "sp_base", "w", "rf64", "ri32", "ri64",

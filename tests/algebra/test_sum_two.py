@@ -250,6 +250,26 @@ def test_sparse_equal_keys(px):
     assert [[t.nidx for t in e] for e in rec.elems] == [[1], [2, 3], [4]]
 
 
+K1, K5 = 2 ** 32 + 1, 2 ** 32 + 5
+
+
+@pytest.mark.parametrize("akeys, bkeys", [
+    ([K1], [K5]),          # one from each side, the second from B's tail
+    ([K5], [K1]),          # the second from A's tail
+    ([K1, K5], []),        # A alone
+    ([], [K1, K5]),        # B alone
+    ([K1], [K1, K5]),      # a shared key, then B's tail
+])
+def test_sparse_keys_beyond_32_bits(px, akeys, bkeys):
+    # result keys are written in 64 bits from the merge and from both tails
+    a = Record((2 ** 17, 2 ** 16), [[Term(1, 1.0)] for _ in akeys], akeys)
+    b = Record((2 ** 17, 2 ** 16), [[Term(2, 1.0)] for _ in bkeys], bkeys)
+    st = Stacks()
+    q, n = run_sparse(px, st, a, b, 1.0, 1.0, 0)
+    assert n == 2
+    assert st.r.get(q).sp == [4294967297, 4294967301]
+
+
 @pytest.mark.parametrize("rhascode", [0, 1])
 def test_sparse_empty_operands_write_pointer_slots_only(px, rhascode):
     st = Stacks()

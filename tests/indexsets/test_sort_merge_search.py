@@ -39,6 +39,15 @@ def test_group_sort_random(px, fmt, layout, block):
     assert list(ptrb) == want_ends + [m, -5, -5]
 
 
+def test_group_sort_plane_beyond_int32(px):
+    # middle*inner = 2^32 + 4 is formed in 64 bits: every value lies in outer
+    # block 0 and its key is v % 4; an int32 product (4) would key by v itself
+    perm, ptrb = i64v([0, 1, 2, 3, 4]), i64v([-1] * 9)
+    px._c_closure_97(2, 2 ** 30 + 1, 4, perm, ptrb, i64v([5, 2, 6, 0, 3]))
+    assert list(perm) == [3, 0, 1, 2, 4]
+    assert list(ptrb) == [1, 2, 4, 5, 5, 5, 5, 5, 5]
+
+
 def test_group_sort_empty(px):
     # no values: the slots are cleared and prefixed, perm untouched (an empty perm is a valid call)
     ptrb = i64v([7, 7, 7, 7])

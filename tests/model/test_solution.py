@@ -141,6 +141,21 @@ def test_variable_dual_example(px, attached):
     assert list(res) == [12.5 if attached else -8.0, 6.5, 0.0]
 
 
+@pytest.mark.parametrize("acc_idx, accptr, ofs, want", [
+    (0, [0, 10], 0, 0.5),    # constraint 0, first position: accy[0]
+    (0, [3, 10], 1, 4.5),    # constraint 0 starting at 3: accy[4]
+    (1, [3, 10], 1, 11.5),   # constraint 1: accy[11]
+    (-1, [3, 10], 1, -8.0),  # not attached: yx
+])
+def test_variable_dual_attached_to_constraint_zero(px, acc_idx, accptr, ofs, want):
+    # constraint 0 is a constraint like any other; only a negative number means none
+    res = filled(1, np.float64)
+    call(px, 20, accptr=place(accptr, np.int32), accy=place(np.arange(20) + 0.5, np.float64), bars=None, n=1,
+         nativeidxs=place([2], np.int64), off=0, res=res, var_elm_acc_idx=place([-1, -1, acc_idx], np.int32),
+         var_elm_acc_ofs=place([0, 0, ofs], np.int32), yx=place([0.0, 0.0, -8.0], np.float64))
+    assert list(res) == [want]
+
+
 def test_branches_read_only_their_arrays(px):
     """Rows only: no conic array is needed; scalar variables only: no semidefinite array."""
     res = filled(2, np.float64)

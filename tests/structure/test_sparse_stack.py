@@ -159,6 +159,14 @@ def test_keys_beyond_int32(px):
     assert x.i32[xop:xop + 2].tolist() == [1, 1] and x.i32[xel:xel + 2].tolist() == [0, 1]
 
 
+def test_key_pass_reads_nothing_of_operands_without_elements(px):
+    # only nelem is read: d1s, hassp, offset and sp_base may be None
+    xi = i32([-1] * 4)
+    call(px, 427, d1s=None, d2=1, hassp=None, n=3, nelem=i32([0, 0, 0]), offset=None, rd1=0, sp_base=None,
+         xop_base=0, xel_base=1, xkey_base=0, wi64=None, xi32=xi, xi64=None)
+    assert xi.tolist() == [-1] * 4
+
+
 def test_key_sort_runs_a_pass_on_every_axis(px):
     # unlike the transposed-order sort, an axis of extent 1 is not skipped:
     # three passes here, so the order ends in the other area

@@ -126,6 +126,36 @@ def test_dense_fill_with_empty_slices(px):
     assert info["fill"] == 422 and st.r.get(q).elems == a.elems
 
 
+# Operands whose elements hold no terms: nothing reads a term segment, so the
+# tables of term and code bases and the w-stack's doubles may be None (and
+# the int64 array too where no operand is sparse).
+TERMLESS = "nidxs_base cof_base codeptr code cconst ncodeatom wf64".split()
+
+
+@pytest.mark.parametrize("recs, axis, fill, want_sp", [
+    ([Record((2,), [[], []]), Record((1,), [[]])], 0, 422, None),
+    ([Record((3,), [[]], [1]), Record((1,), [[]])], 0, 425, [1, 3]),
+    ([Record((2, 1), [[]], [1]), Record((2, 2), [[], [], [], []])], 1, 429, [1, 2, 3, 4, 5]),
+])
+def test_fills_of_termless_operands_read_no_term_tables(px, recs, axis, fill, want_sp):
+    st = Stacks()
+    unread = TERMLESS + (["wi64"] if fill == 422 else [])
+    q, info = run_stack(px, st, recs, axis, unread=unread)
+    assert info["fill"] == fill
+    got = st.r.get(q)
+    assert got.elems == [[]] * sum(r.nelem for r in recs) and got.sp == want_sp
+
+
+def test_dense_fill_without_inner_positions_reads_no_table(px):
+    # d2 = 0: no element is copied, so no table entry is read
+    ri = i32([-1, -1])
+    call(px, 422, dict.fromkeys(("cconst", "code", "codeptr", "cof_base", "ncodeatom", "nidxs_base", "ptr_base",
+                                 "rf64", "ri64", "wf64", "wi32", "wi64")),
+         d0=2, d1s=i32([1, 3]), d2=0, n=2, hascode=1, rcconst_base=0, rcode_base=0, rcodeptr_base=1, rcof_base=0,
+         ri32=ri, rnidxs_base=0, rptr_base=0)
+    assert ri.tolist() == [0, 0]
+
+
 def test_table_arrays_may_be_strided(px):
     rng = np.random.default_rng(12)
     recs = [rand_rec(rng, (2, 2), sparse=True, code=True), rand_rec(rng, (3, 2))]

@@ -122,6 +122,12 @@ def test_one_by_one_pair_is_unchanged(px):
     assert st.r.get(q) == rec
 
 
+@pytest.mark.parametrize("dim", [(0, 0, 0, 0, 0), (0, 2, 1, 2, 1), (1, 0, 1, 0, 1), (1, 2, 0, 2, 1), (1, 2, 1, 2, 0)])
+def test_dense_correction_without_positions_reads_nothing(px, dim):
+    # no diagonal position: stride and the operand may be None
+    assert call(px, 554, blank(554, "stride"), dim=i32(dim), ncodeatom=3, rncodeatom=7, rnnz=9) == (7, 9)
+
+
 def test_sparse_without_elements(px):
     assert call(px, 551, blank(551), rncodeatom=1, rnelem=2, rnnz=3) == (1, 2, 3)
     assert call(px, 553, blank(553), code_pos=4, elem_pos=5, term_pos=6) == (4, 5, 0, 0, 6)

@@ -453,10 +453,12 @@ def stacked_shape(shapes, axis):
     return tuple(s)
 
 
-def run_stack(px, st, recs, axis):
+def run_stack(px, st, recs, axis, unread=()):
     """Check, count and the fill the caller picks (dense, along axis 0, or the
-    sparse stacking of keys, key sort and sorted fill).  Returns the result's
-    placement and what each step returned."""
+    sparse stacking of keys, key sort and sorted fill).  The arrays named in
+    `unread` (table or stack arrays the counts leave untouched) reach the
+    fills and the key pass as None.  Returns the result's placement and what
+    each step returned."""
     placed = [st.w.put(r) for r in recs]
     st._wsnap = [a.copy() for a in st.w.arrays()]
     n, nd = len(recs), recs[0].nd
@@ -468,6 +470,8 @@ def run_stack(px, st, recs, axis):
     info["check"] = call(px, 414, table, arr, alldense=int(not recs[0].hassp), axis=axis, mismatch=0, n=n,
                          nd=nd, shape0_base=placed[0].shape_base)
     info["count"] = call(px, 416, table, n=n, hascode=0, rncodeatom=0, rnelem=0, rnnz=0)
+    table.update(dict.fromkeys(unread))
+    arr.update((k, None) for k in unread if k in arr)
     hascode, rnca, rnelem, rnnz = info["count"]
     alldense = info["check"][0]
     rshape = stacked_shape([r.shape for r in recs], axis)
