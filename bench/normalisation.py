@@ -149,7 +149,10 @@ def normalisation(px):
     rng = np.random.default_rng(16)
     cof = coefficients(rng)
     print("normalisation, %d terms over %d elements, ns per term" % (NNZ, NELEM))
-    print("(sort: 380, 377 and the x-stack sort 378; w-sort: the w-stack sort 379 alone, not in the sequence)")
+    print("pendrix: the whole sequence; sort: sortedness test (380), largest term count (377) and x-stack sort (378);")
+    print("count: merge count (383); fill: merge fill (386); w-sort: the w-stack sort (379) alone, not in the sequence;")
+    print("argsort, lexsort: the same job in numpy (stable argsort of a combined key or lexsort, then add.reduceat).")
+    print("ratio = pendrix time / the faster numpy time: below 1 pendrix is faster.")
     print("%-8s %-10s %9s %7s %7s %7s %7s %11s %11s %8s" % ("record", "stacks", "pendrix", "sort", "count", "fill",
                                                             "w-sort", "argsort", "lexsort", "ratio"))
     for label, make in (("wide", wide_record), ("narrow", narrow_record)):
@@ -180,7 +183,8 @@ def normalisation(px):
 def column_sort(px):
     """Counting sort of row-major linear indexes by column (clear, count, prefix, scatter)."""
     print()
-    print("counting sort by column (325 to 328), ns per key")
+    print("counting sort by column (clear, count, prefix and scatter: 325 to 328), ns per key, beside numpy's")
+    print("stable argsort of the column numbers; ratio = pendrix time / numpy time: below 1 pendrix is faster.")
     print("%-22s %9s %14s %8s" % ("keys x columns", "pendrix", "np stable", "ratio"))
     rng = np.random.default_rng(325)
     for nkeys, m in ((1_000_000, 1000), (1_000_000, 100_000), (100_000, 10)):
