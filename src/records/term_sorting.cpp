@@ -61,6 +61,15 @@ constexpr uint64_t kPackBias = uint64_t(1) << (62 - kPosBits);
 constexpr int32_t kRankBlock = 8;
 static_assert(kLocalTerms % kRankBlock == 0);
 
+// Elements of up to kSmallTerms terms whose key range is below kSmallRange
+// (the usual rows of a model) are sorted by ranking alone: key - lo and the
+// position packed in a 32-bit value, each value's rank the number of smaller
+// values, compares the compiler does four at a time.
+constexpr int32_t kSmallTerms = 32;
+constexpr int kSmallPosBits = 5;
+static_assert(kSmallTerms == 1 << kSmallPosBits);
+constexpr uint64_t kSmallRange = uint64_t(1) << 25;  // packed values stay below 2^30
+
 // Sort of up to kLocalTerms packed values in a local buffer.  The elements
 // of a record hold about ten terms, so a comparison sort's time goes into
 // mispredicted branches: the blocks are ranked and the merge steps select
@@ -95,7 +104,38 @@ public:
 
     static int32_t position(uint64_t packed) { return int32_t(packed & (kLocalTerms - 1)); }
 
+    // Stable sort of the n <= kSmallTerms keys key(at), ..., key(at + n - 1),
+    // all within [lo, lo + kSmallRange): out(r, v) for the key at local
+    // position v, r its place in order.
+    template <class Out>
+    void rank_small(Keys key, int64_t at, int32_t n, int64_t lo, Out out) {
+        for (int32_t k = 0; k < n; ++k)
+            small_[k] = int32_t(uint32_t(key(at + k) - lo) << kSmallPosBits | uint32_t(k));
+        if (n <= kSmallTerms / 2) rank_packed<kSmallTerms / 8>(n, out);
+        else rank_packed<kSmallTerms / 4>(n, out);
+    }
+
 private:
+    using Quad = int32_t __attribute__((vector_size(16)));
+
+    // The ranks of the n packed values small_[0..n-1] (n <= 4 * Quads):
+    // padding above every value fills the last quad, the values are
+    // distinct, so the ranks are, and the ranks of all positions grow
+    // together, one compare per quad and value.
+    template <int Quads, class Out>
+    void rank_packed(int32_t n, Out out) {
+        for (int32_t k = n; k < 4 * Quads; ++k) small_[k] = INT32_MAX;
+        Quad v[Quads], rank[Quads] = {};
+        __builtin_memcpy(v, small_, sizeof(v));
+        for (int32_t j = 0; j < n; ++j) {
+            const int32_t x = small_[j];
+            for (int q = 0; q < Quads; ++q) rank[q] -= Quad(x < v[q]);  // a true lane is -1
+        }
+        int32_t r[4 * Quads];
+        __builtin_memcpy(r, rank, sizeof(r));
+        for (int32_t k = 0; k < n; ++k) out(r[k], k);
+    }
+
     // Each value goes to the number of smaller values of its block (the
     // padding values, all equal, share one slot past the real ones).
     static void rank_block(const uint64_t* src, uint64_t* dst) {
@@ -135,6 +175,7 @@ private:
     }
 
     uint64_t v_[2][kLocalTerms + kRankBlock];
+    int32_t small_[kSmallTerms];
 };
 
 // The smallest and the largest of the keys key(b), ..., key(b + n - 1).
@@ -148,17 +189,21 @@ inline void key_bounds(Keys key, int32_t b, int32_t n, int64_t& lo, int64_t& hi)
 }
 
 // Stable sort of the n >= 2 keys key(b), ..., key(b + n - 1) of one element
-// of key range `range` by merging: out(k, v) receives local position v as
+// of smallest key lo and key range `range`, by ranking or merging: out(k, v) receives local position v as
 // the k-th in order.  A packable range sorts up to kLocalTerms keys in the
 // local buffer and larger elements in chunks, each sorted locally into
 // area A (local positions, n slots), then merged alternately between A and
 // B; a range too wide to pack merges from single terms.
 template <class AreaA, class AreaB, class Out>
-void merge_sort_element(LocalSort& local, Keys key, int32_t b, int32_t n, uint64_t range, AreaA area_a,
-                        AreaB area_b, Out out) {
+void merge_sort_element(LocalSort& local, Keys key, int32_t b, int32_t n, int64_t lo, uint64_t range,
+                        AreaA area_a, AreaB area_b, Out out) {
     const int64_t first = key(b);
     int64_t w0 = 1;
     if (range < kPackBias) {
+        if (n <= kSmallTerms && range < kSmallRange) {
+            local.rank_small(key, b, n, lo, out);
+            return;
+        }
         if (n <= kLocalTerms) {
             local.pack(key, b, n, first);
             const uint64_t* sorted = local.sort(n);
@@ -229,7 +274,7 @@ void sort_terms_x(Array<const int32_t> wi32, Array<const int64_t> wi64, Array<in
             continue;
         }
         merge_sort_element(
-            local, key, b, n, range, [&](int64_t k) -> int32_t& { return scr[k]; },
+            local, key, b, n, lo, range, [&](int64_t k) -> int32_t& { return scr[k]; },
             [&](int64_t k) -> int32_t& { return scr[int64_t(n) + k]; },
             [&](int32_t k, int32_t v) { perm[int64_t(b) + k] = b + v; });
     }
@@ -251,7 +296,7 @@ void sort_terms_w(Array<int32_t> wi32, Array<const int64_t> wi64, int32_t nelem,
         int64_t lo, hi;
         key_bounds(key, b, n, lo, hi);
         merge_sort_element(
-            local, key, b, n, uint64_t(hi) - uint64_t(lo),
+            local, key, b, n, lo, uint64_t(hi) - uint64_t(lo),
             [&](int64_t k) -> int32_t& { return perm[int64_t(b) + k]; },
             [&](int64_t k) -> int32_t& { return tmp[int64_t(b) + k]; },
             [&](int32_t k, int32_t v) { perm[int64_t(b) + k] = b + v; });
