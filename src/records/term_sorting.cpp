@@ -189,8 +189,9 @@ inline void key_bounds(Keys key, int32_t b, int32_t n, int64_t& lo, int64_t& hi)
 }
 
 // Stable sort of the n >= 2 keys key(b), ..., key(b + n - 1) of one element
-// of smallest key lo and key range `range`, by ranking or merging: out(k, v) receives local position v as
-// the k-th in order.  A packable range sorts up to kLocalTerms keys in the
+// of smallest key lo and key range `range`: out(k, v) receives local
+// position v as the k-th in order.  A small element of a small range is
+// ranked; otherwise a packable range sorts up to kLocalTerms keys in the
 // local buffer and larger elements in chunks, each sorted locally into
 // area A (local positions, n slots), then merged alternately between A and
 // B; a range too wide to pack merges from single terms.
