@@ -32,6 +32,9 @@ def main():
     build = sys.argv[1] if len(sys.argv) > 1 else os.path.join(HERE, "..", "build")
     px = load(os.path.join(build, "pendrix.abi3.so"))
     rng = np.random.default_rng(0)
+    print("radix: identity (213), then per axis clear (214), count (215), prefix (216) and scatter (217);")
+    print("ns per entry, beside numpy's stable argsort of the linear indexes and its lexsort of the coordinates.")
+    print("ratio = radix time / the faster numpy time: below 1 the radix sort is faster.")
     print("%-10s %-16s %12s %14s %14s %10s" % ("entries", "shape", "radix ns/e", "argsort ns/e", "lexsort ns/e",
                                               "ratio"))
     for m, shape in ((10**5, (40, 50, 60)), (10**6, (100, 120, 100))):

@@ -26,6 +26,8 @@ CASES = [
     ("4 arrays", "_c_closure_383", "iiiiiiiifaqa"),              # term-merge count, no elements
     ("8 arrays", "_c_closure_398", "iiiiiqiiiiiiiifaqiiifaqa"),  # pick fill, no indexes
 ]
+CASE_STEPS = ("scalars only: the capacity check (134); 1 array: the extent product (0); 4 arrays: the merge count "
+              "(383);\n8 arrays: the pick fill (398)")
 
 
 def load(path, name):
@@ -151,6 +153,10 @@ def main():
         cases.append((label, name, tmpl))
         nres.append(len(got) if isinstance(got, tuple) else 1)
     hw = build_handwritten(cases, nres, os.path.join(HERE, "build"))
+    print("ns per call of an entry point whose kernel does no work, beside hand-written C functions of the same")
+    print("arity (getbuffer: PyObject_GetBuffer per array; memoryview: a memory view per array).")
+    print(CASE_STEPS)
+    print("ratio = pendrix time / the faster hand-written time: below 1 pendrix is faster.")
     print("%-14s %-8s %12s %12s %12s %8s" % ("case", "arrays", "pendrix", "getbuffer", "memoryview", "ratio"))
     for k, (label, name, tmpl) in enumerate(cases):
         for kind in ("numpy", "array"):

@@ -60,24 +60,35 @@ def coefficients(rng):
 
 
 class Normalise:
-    """The module's sequence on stacks with element stride `step`."""
+    """The module's sequence on stacks with element stride `step`; with `code` every term
+    carries a program of one atom (op_const, its cof)."""
 
-    def __init__(self, px, ptr, keys, cof, step=1):
+    def __init__(self, px, ptr, keys, cof, step=1, code=False):
         self.px = px
         nelem, nnz = len(ptr) - 1, len(keys)
         m = int(np.diff(ptr).max())
         self.nelem, self.nnz = nelem, nnz
+        self.ncodeatom = nnz if code else 0
 
         def stack(n, dtype):
             return np.zeros(n * step, dtype)[::step]
-        # wi32: ptr, then the permutation and the second area of the w-stack sort.
-        self.wi32, self.wi64, self.wf64 = (stack(nelem + 1 + 2 * nnz, np.int32), stack(nnz, np.int64),
-                                           stack(nnz, np.float64))
+        # wi32: ptr, then the permutation and the second area of the w-stack sort, then codeptr and
+        # code; wf64: cof, then cconst.
+        self.wi32, self.wi64, self.wf64 = (stack(nelem + 1 + 4 * nnz + 1, np.int32), stack(nnz, np.int64),
+                                           stack(2 * nnz, np.float64))
         self.wi32[:nelem + 1] = ptr
         self.wi64[:] = keys
-        self.wf64[:] = cof
+        self.wf64[:nnz] = cof
+        self.codeptr_base, self.code_base, self.cconst_base = nelem + 1 + 2 * nnz, nelem + 2 + 3 * nnz, nnz
+        if code:
+            self.wi32[self.codeptr_base:self.codeptr_base + nnz + 1] = np.arange(nnz + 1)
+            self.wi32[self.code_base:self.code_base + nnz] = 2  # op_const
+            self.wf64[nnz:] = cof
         self.xi32 = stack(nnz + 2 * m, np.int32)
-        self.ri32, self.ri64, self.rf64 = stack(nelem + 1, np.int32), stack(nnz, np.int64), stack(nnz, np.float64)
+        # ri32: ptr, then codeptr and code (at most one op_sum atom per term more); rf64: cof, then cconst.
+        self.ri32, self.ri64 = stack(nelem + 3 * nnz + 2, np.int32), stack(nnz, np.int64)
+        self.rf64 = stack(3 * nnz, np.float64)
+        self.rcodeptr_base, self.rcode_base, self.rcconst_base = nelem + 1, nelem + nnz + 2, nnz
 
     def sort(self):
         px, w32, w64, x32 = self.px, self.wi32, self.wi64, self.xi32
@@ -96,12 +107,15 @@ class Normalise:
 
     def count(self):
         px = self.px
-        return px._c_closure_383(0, 0, self.nelem, 0, 0, 0, 0, 0, self.wf64, self.wi32, self.wi64, self.xi32)
+        return px._c_closure_383(0, self.ncodeatom, self.nelem, 0, 0, 0, self.ncodeatom, 0, self.wf64, self.wi32,
+                                 self.wi64, self.xi32)
 
     def fill(self, rncodeatom):
         px = self.px
-        return px._c_closure_386(0, 0, 0, 0, 0, 0, self.nelem, 0, 0, 0, 0, 0, 0, 0, 0, self.rf64, self.ri32,
-                                 self.ri64, rncodeatom, 0, 0, self.wf64, self.wi32, self.wi64, self.xi32)
+        return px._c_closure_386(self.cconst_base, self.code_base, 0, self.codeptr_base, 0, self.ncodeatom,
+                                 self.nelem, 0, 0, 0, 0, self.rcconst_base, self.rcode_base, self.rcodeptr_base, 0,
+                                 self.rf64, self.ri32, self.ri64, rncodeatom, 0, 0, self.wf64, self.wi32, self.wi64,
+                                 self.xi32)
 
     def __call__(self):
         self.sort()
@@ -149,10 +163,20 @@ def normalisation(px):
     rng = np.random.default_rng(16)
     cof = coefficients(rng)
     print("normalisation, %d terms over %d elements, ns per term" % (NNZ, NELEM))
-    print("(sort: 380, 377 and the x-stack sort 378; w-sort: the w-stack sort 379 alone, not in the sequence)")
-    print("%-8s %-10s %9s %7s %7s %7s %7s %11s %11s %8s" % ("record", "stacks", "pendrix", "sort", "count", "fill",
+    print("pendrix: the whole sequence; sort: sortedness test (380), largest term count (377) and x-stack sort")
+    print("(378); count: merge count (383); fill: merge fill (386); w-sort: the w-stack sort (379) alone, not in")
+    print("the sequence;")
+    print("argsort, lexsort: the same job in numpy (stable argsort of a combined key or lexsort, then add.reduceat).")
+    print("ratio = pendrix time / the faster numpy time: below 1 pendrix is faster.")
+    print("wide+code: the wide record with a one-atom program per term (the merge then keeps every run and")
+    print("joins the programs; numpy merges the coefficients only).")
+    print("%-10s %-10s %9s %7s %7s %7s %7s %11s %11s %8s" % ("record", "stacks", "pendrix", "sort", "count", "fill",
                                                             "w-sort", "argsort", "lexsort", "ratio"))
-    for label, make in (("wide", wide_record), ("narrow", narrow_record)):
+    for label, make, code in (("wide", wide_record, False), ("narrow", narrow_record, False),
+                              ("wide+code", wide_record, True)):
+        if code:
+            rng = np.random.default_rng(16)  # the same wide record again
+            cof = coefficients(rng)
         ptr, keys = make(rng)
         want = numpy_argsort(ptr, keys, cof)
         if not same(want, numpy_lexsort(ptr, keys, cof)):
@@ -160,7 +184,7 @@ def normalisation(px):
         ref_a = best(lambda: numpy_argsort(ptr, keys, cof)) / NNZ * 1e9
         ref_l = best(lambda: numpy_lexsort(ptr, keys, cof)) / NNZ * 1e9
         for step, layout in ((1, "contiguous"), (2, "strided")):
-            run = Normalise(px, ptr, keys, cof, step)
+            run = Normalise(px, ptr, keys, cof, step, code)
             if not same(run.result(), want):
                 raise SystemExit("pendrix and numpy disagree on the %s record (%s)" % (label, layout))
             run.wsort()
@@ -173,14 +197,15 @@ def normalisation(px):
             rnc = run.count()[0]
             tf = best(lambda: run.fill(rnc)) / NNZ * 1e9
             tw = best(run.wsort) / NNZ * 1e9
-            print("%-8s %-10s %9.1f %7.1f %7.1f %7.1f %7.1f %11.1f %11.1f %7.2fx" % (
+            print("%-10s %-10s %9.1f %7.1f %7.1f %7.1f %7.1f %11.1f %11.1f %7.2fx" % (
                 label, layout, t, ts, tc, tf, tw, ref_a, ref_l, t / min(ref_a, ref_l)))
 
 
 def column_sort(px):
     """Counting sort of row-major linear indexes by column (clear, count, prefix, scatter)."""
     print()
-    print("counting sort by column (325 to 328), ns per key")
+    print("counting sort by column (clear, count, prefix and scatter: 325 to 328), ns per key, beside numpy's")
+    print("stable argsort of the column numbers; ratio = pendrix time / numpy time: below 1 pendrix is faster.")
     print("%-22s %9s %14s %8s" % ("keys x columns", "pendrix", "np stable", "ratio"))
     rng = np.random.default_rng(325)
     for nkeys, m in ((1_000_000, 1000), (1_000_000, 100_000), (100_000, 10)):

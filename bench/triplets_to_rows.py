@@ -21,21 +21,10 @@ import scipy.sparse as sps
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
-from kernels import load  # noqa: E402  (the loader of the other benchmarks)
+from kernels import best_by_turns, load  # noqa: E402  (the loader and timer of the other benchmarks)
 
 NKEYS = 100_000
 REPEAT = 7
-
-
-def best_by_turns(*fns, repeat=REPEAT):
-    """The best time of each function, the functions run by turns."""
-    best = [float("inf")] * len(fns)
-    for _ in range(repeat):
-        for k, fn in enumerate(fns):
-            t = time.perf_counter()
-            fn()
-            best[k] = min(best[k], time.perf_counter() - t)
-    return best
 
 
 def triplets(nnz, rng):
@@ -141,6 +130,10 @@ def main():
     build = sys.argv[1] if len(sys.argv) > 1 else os.path.join(HERE, "..", "build")
     px = load(os.path.join(build, "pendrix.abi3.so"))
     rng = np.random.default_rng(7)
+    print("ns per input entry beside scipy's conversion of the same triplets; ratio = pendrix time / scipy time:")
+    print("below 1 pendrix is faster.  Steps: count columns (115), prefix (116), scatter by column (117), count")
+    print("rows (118), prefix (119), scatter by row (120), distinct count (121), merge (122); compressed rows by")
+    print("counting sort: count (577), prefix (578), scatter (579), shift back (580).")
     print("%-40s %10s %12s %12s %8s" % ("conversion", "entries", "ns/entry", "scipy ns/e", "ratio"))
     for nnz in (1_000_000, 4_000_000):
         subi, subj, val = triplets(nnz, rng)

@@ -61,6 +61,15 @@ constexpr uint64_t kPackBias = uint64_t(1) << (62 - kPosBits);
 constexpr int32_t kRankBlock = 8;
 static_assert(kLocalTerms % kRankBlock == 0);
 
+// Elements of up to kSmallTerms terms whose key range is below kSmallRange
+// (the usual rows of a model) are sorted by ranking alone: key - lo and the
+// position packed in a 32-bit value, each value's rank the number of smaller
+// values, compares the compiler does four at a time.
+constexpr int32_t kSmallTerms = 32;
+constexpr int kSmallPosBits = 5;
+static_assert(kSmallTerms == 1 << kSmallPosBits);
+constexpr uint64_t kSmallRange = uint64_t(1) << 25;  // packed values stay below 2^30
+
 // Sort of up to kLocalTerms packed values in a local buffer.  The elements
 // of a record hold about ten terms, so a comparison sort's time goes into
 // mispredicted branches: the blocks are ranked and the merge steps select
@@ -95,7 +104,38 @@ public:
 
     static int32_t position(uint64_t packed) { return int32_t(packed & (kLocalTerms - 1)); }
 
+    // Stable sort of the n <= kSmallTerms keys key(at), ..., key(at + n - 1),
+    // all within [lo, lo + kSmallRange): out(r, v) for the key at local
+    // position v, r its place in order.
+    template <class Out>
+    void rank_small(Keys key, int64_t at, int32_t n, int64_t lo, Out out) {
+        for (int32_t k = 0; k < n; ++k)
+            small_[k] = int32_t(uint32_t(key(at + k) - lo) << kSmallPosBits | uint32_t(k));
+        if (n <= kSmallTerms / 2) rank_packed<kSmallTerms / 8>(n, out);
+        else rank_packed<kSmallTerms / 4>(n, out);
+    }
+
 private:
+    using Quad = int32_t __attribute__((vector_size(16)));
+
+    // The ranks of the n packed values small_[0..n-1] (n <= 4 * Quads):
+    // padding above every value fills the last quad, the values are
+    // distinct, so the ranks are, and the ranks of all positions grow
+    // together, one compare per quad and value.
+    template <int Quads, class Out>
+    void rank_packed(int32_t n, Out out) {
+        for (int32_t k = n; k < 4 * Quads; ++k) small_[k] = INT32_MAX;
+        Quad v[Quads], rank[Quads] = {};
+        __builtin_memcpy(v, small_, sizeof(v));
+        for (int32_t j = 0; j < n; ++j) {
+            const int32_t x = small_[j];
+            for (int q = 0; q < Quads; ++q) rank[q] -= Quad(x < v[q]);  // a true lane is -1
+        }
+        int32_t r[4 * Quads];
+        __builtin_memcpy(r, rank, sizeof(r));
+        for (int32_t k = 0; k < n; ++k) out(r[k], k);
+    }
+
     // Each value goes to the number of smaller values of its block (the
     // padding values, all equal, share one slot past the real ones).
     static void rank_block(const uint64_t* src, uint64_t* dst) {
@@ -135,6 +175,7 @@ private:
     }
 
     uint64_t v_[2][kLocalTerms + kRankBlock];
+    int32_t small_[kSmallTerms];
 };
 
 // The smallest and the largest of the keys key(b), ..., key(b + n - 1).
@@ -148,17 +189,22 @@ inline void key_bounds(Keys key, int32_t b, int32_t n, int64_t& lo, int64_t& hi)
 }
 
 // Stable sort of the n >= 2 keys key(b), ..., key(b + n - 1) of one element
-// of key range `range` by merging: out(k, v) receives local position v as
-// the k-th in order.  A packable range sorts up to kLocalTerms keys in the
+// of smallest key lo and key range `range`: out(k, v) receives local
+// position v as the k-th in order.  A small element of a small range is
+// ranked; otherwise a packable range sorts up to kLocalTerms keys in the
 // local buffer and larger elements in chunks, each sorted locally into
 // area A (local positions, n slots), then merged alternately between A and
 // B; a range too wide to pack merges from single terms.
 template <class AreaA, class AreaB, class Out>
-void merge_sort_element(LocalSort& local, Keys key, int32_t b, int32_t n, uint64_t range, AreaA area_a,
-                        AreaB area_b, Out out) {
+void merge_sort_element(LocalSort& local, Keys key, int32_t b, int32_t n, int64_t lo, uint64_t range,
+                        AreaA area_a, AreaB area_b, Out out) {
     const int64_t first = key(b);
     int64_t w0 = 1;
     if (range < kPackBias) {
+        if (n <= kSmallTerms && range < kSmallRange) {
+            local.rank_small(key, b, n, lo, out);
+            return;
+        }
         if (n <= kLocalTerms) {
             local.pack(key, b, n, first);
             const uint64_t* sorted = local.sort(n);
@@ -229,7 +275,7 @@ void sort_terms_x(Array<const int32_t> wi32, Array<const int64_t> wi64, Array<in
             continue;
         }
         merge_sort_element(
-            local, key, b, n, range, [&](int64_t k) -> int32_t& { return scr[k]; },
+            local, key, b, n, lo, range, [&](int64_t k) -> int32_t& { return scr[k]; },
             [&](int64_t k) -> int32_t& { return scr[int64_t(n) + k]; },
             [&](int32_t k, int32_t v) { perm[int64_t(b) + k] = b + v; });
     }
@@ -251,7 +297,7 @@ void sort_terms_w(Array<int32_t> wi32, Array<const int64_t> wi64, int32_t nelem,
         int64_t lo, hi;
         key_bounds(key, b, n, lo, hi);
         merge_sort_element(
-            local, key, b, n, uint64_t(hi) - uint64_t(lo),
+            local, key, b, n, lo, uint64_t(hi) - uint64_t(lo),
             [&](int64_t k) -> int32_t& { return perm[int64_t(b) + k]; },
             [&](int64_t k) -> int32_t& { return tmp[int64_t(b) + k]; },
             [&](int32_t k, int32_t v) { perm[int64_t(b) + k] = b + v; });
@@ -334,65 +380,142 @@ void copy_record(Array<const int32_t> wi32, Array<const int64_t> wi64, Array<con
     }
 }
 
+// A segment of a unit-stride array as a plain pointer to its entry 0: one
+// register per segment, no stride and no base in the index arithmetic.  The
+// merge passes are templates over the segment type, `Unit` choosing this one
+// or the general Seg; each entry point makes that choice once per call, and
+// only for arrays that are present.
+template <class T>
+struct UnitSeg {
+    T* ptr;
+
+    T& operator[](int64_t k) const { return ptr[k]; }
+};
+
+template <bool Unit, class T>
+auto view(Array<T> array, int32_t base) {
+    if constexpr (Unit) return UnitSeg<T>{array.segment(base).ptr};
+    else return Seg<T>{array, base};
+}
+
+// True when every array has element stride 1 (an absent array has stride 0
+// and takes the general path).
+template <class... T>
+bool unit_strides(const Array<T>&... arrays) {
+    return (arrays.unit_stride() && ...);
+}
+
 // The terms of the sorted elements in permutation order.  A run is a
 // stretch of consecutive permutation slots of one element whose terms share
 // the key of its first term.  The passes below walk the slots one by one
 // and find run starts by comparing each key with the one before, keeping the
 // unpredictable outcome out of branches where they can.
+template <bool Unit>
 struct Runs {
-    Keys key;
-    Array<const int32_t> perm;
-    int32_t perm_base;
+    decltype(view<Unit>(Array<const int64_t>{}, 0)) key;
+    decltype(view<Unit>(Array<const int32_t>{}, 0)) perm;
 
-    int32_t term(int64_t p) const { return perm.at(perm_base, p); }
+    Runs(Array<const int64_t> wi64, int32_t nidxs_base, Array<const int32_t> xi32, int32_t xperm_base)
+        : key(view<Unit>(wi64, nidxs_base)), perm(view<Unit>(xi32, xperm_base)) {}
+
+    int32_t term(int64_t p) const { return perm[p]; }
 };
+
+// 1 when x != 0.0 (NaN included), else 0: only +0.0 and -0.0 have no bit
+// set but the sign, and an integer test keeps the flags out of the
+// floating-point unit.
+inline uint32_t not_zero(double x) {
+    return (std::bit_cast<uint64_t>(x) << 1) != 0;
+}
+
+// Merge count with code: every run is kept, and a run has two or more
+// members exactly when the slot after its start continues it.
+void count_with_code(Array<const int32_t> wi32, const Runs<false>& runs, int32_t nelem, int32_t ptr_base,
+                     uint32_t& terms, uint32_t& sums) {
+    const Seg<const int32_t> ptr{wi32, ptr_base};
+    for (int32_t e = 0; e < nelem; ++e) {
+        const int64_t b = ptr[e], c = ptr[int64_t(e) + 1];
+        if (b >= c) continue;
+        int64_t run_key = runs.key[runs.term(b)];
+        bool after_start = true;
+        terms += 1;
+        for (int64_t p = b + 1; p < c; ++p) {
+            const int64_t k = runs.key[runs.term(p)];
+            const bool start = k != run_key;
+            terms += start;
+            sums += !start & after_start;
+            after_start = start;
+            run_key = k;
+        }
+    }
+}
+
+// Merge count without code: a run is kept when a member's cof is not 0.0.
+template <bool Unit>
+void count_without_code(Array<const int32_t> wi32, Array<const double> wf64, const Runs<Unit>& runs,
+                        int32_t nelem, int32_t ptr_base, int32_t cof_base, uint32_t& terms) {
+    const auto ptr = view<Unit>(wi32, ptr_base);
+    const auto cof = view<Unit>(wf64, cof_base);
+    for (int32_t e = 0; e < nelem; ++e) {
+        const int64_t b = ptr[e], c = ptr[int64_t(e) + 1];
+        if (b >= c) continue;
+        const int32_t t0 = runs.term(b);
+        int64_t run_key = runs.key[t0];
+        // nonzero 1: the current run has a member whose cof is not 0.0.
+        uint32_t nonzero = not_zero(cof[t0]);
+        for (int64_t p = b + 1; p < c; ++p) {
+            const int32_t t = runs.term(p);
+            const int64_t k = runs.key[t];
+            const uint32_t start = k != run_key;
+            terms += start & nonzero;
+            nonzero = (nonzero & (start ^ 1)) | not_zero(cof[t]);
+            run_key = k;
+        }
+        terms += nonzero;
+    }
+}
 
 // Duplicate merge, count pass: one term per kept run and, with code, one
 // op_sum atom per run of two or more members.  Without code a run whose
 // every cof is zero is dropped.
-void merge_count(Array<const int32_t> wi32, Array<const double> wf64, const Runs& runs, int32_t nelem,
-                 int32_t ptr_base, int32_t cof_base, int32_t ncodeatom, int32_t& rncodeatom, int32_t& rnnz) {
-    const Seg<const double> cof{wf64, cof_base};
+void merge_count(Array<const int32_t> wi32, Array<const double> wf64, Array<const int64_t> wi64,
+                 Array<const int32_t> xi32, int32_t nelem, int32_t ptr_base, int32_t nidxs_base, int32_t xperm_base,
+                 int32_t cof_base, int32_t ncodeatom, int32_t& rncodeatom, int32_t& rnnz) {
     uint32_t terms = 0, sums = 0;  // wrap like the totals they are added to
-    for (int32_t e = 0; e < nelem; ++e) {
-        const int64_t b = wi32.at(ptr_base, e), c = wi32.at(ptr_base, int64_t(e) + 1);
-        if (b >= c) continue;
-        const int32_t t0 = runs.term(b);
-        int64_t run_key = runs.key(t0);
-        if (ncodeatom > 0) {
-            // Every run is kept; a run has two or more members exactly when
-            // the slot after its start continues it.
-            bool after_start = true;
-            terms += 1;
-            for (int64_t p = b + 1; p < c; ++p) {
-                const int64_t k = runs.key(runs.term(p));
-                const bool start = k != run_key;
-                terms += start;
-                sums += !start & after_start;
-                after_start = start;
-                run_key = k;
-            }
-        } else {
-            // nonzero: the current run has a member whose cof is not 0.0.
-            bool nonzero = cof[t0] != 0.0;
-            for (int64_t p = b + 1; p < c; ++p) {
-                const int32_t t = runs.term(p);
-                const int64_t k = runs.key(t);
-                const bool start = k != run_key;
-                terms += start & nonzero;
-                nonzero = (nonzero & !start) | (cof[t] != 0.0);
-                run_key = k;
-            }
-            terms += nonzero;
-        }
-    }
+    if (ncodeatom > 0)
+        count_with_code(wi32, Runs<false>(wi64, nidxs_base, xi32, xperm_base), nelem, ptr_base, terms, sums);
+    else if (unit_strides(wi32, wf64, wi64, xi32))
+        count_without_code(wi32, wf64, Runs<true>(wi64, nidxs_base, xi32, xperm_base), nelem, ptr_base, cof_base,
+                           terms);
+    else
+        count_without_code(wi32, wf64, Runs<false>(wi64, nidxs_base, xi32, xperm_base), nelem, ptr_base, cof_base,
+                           terms);
     rnnz = wrap_add(rnnz, int32_t(terms));
     rncodeatom = wrap_add(rncodeatom, int32_t(sums));
 }
 
 struct MergeBases {
-    int32_t ptr_base, cof_base, codeptr_base, code_base, cconst_base;
+    int32_t ptr_base, nidxs_base, cof_base, codeptr_base, code_base, cconst_base, xperm_base;
     int32_t rptr_base, rnidxs_base, rcof_base, rcodeptr_base, rcode_base, rcconst_base;
+};
+
+// The sum of a run's cofs, restarted from +0.0 at each run start without a
+// branch: the bits are masked off.  Held in a vector register and masked
+// there, the loop-carried chain is one and and one add; through an integer
+// register it would be three times as long.
+class RunSum {
+public:
+    void restart_unless(uint32_t start) {
+        const Bits keep = {uint64_t(start) - 1, 0};
+        v_ = Pair(Bits(v_) & keep);
+    }
+    void add(double x) { v_ += Pair{x, 0.0}; }
+    double value() const { return v_[0]; }
+
+private:
+    using Pair = double __attribute__((vector_size(16)));
+    using Bits = uint64_t __attribute__((vector_size(16)));
+    Pair v_ = {0.0, 0.0};
 };
 
 // Fill without code: a run is written only when a member's cof is not 0.0,
@@ -400,47 +523,49 @@ struct MergeBases {
 // making is stored at every member once it is known to be kept (the last
 // store holds the whole sum), so no branch depends on where runs start and
 // nothing is stored for a run that is dropped.
-int32_t fill_without_code(Array<const int32_t> wi32, Array<const double> wf64, const Runs& runs,
+template <bool Unit>
+int32_t fill_without_code(Array<const int32_t> wi32, Array<const double> wf64, const Runs<Unit>& runs,
                           Array<int32_t> ri32, Array<int64_t> ri64, Array<double> rf64, const MergeBases& m,
                           int32_t nelem, int32_t term_pos) {
-    const Seg<const double> cof{wf64, m.cof_base};
-    const Seg<int64_t> rnidxs{ri64, m.rnidxs_base};
-    const Seg<double> rcof{rf64, m.rcof_base};
+    const auto ptr = view<Unit>(wi32, m.ptr_base);
+    const auto cof = view<Unit>(wf64, m.cof_base);
+    const auto rptr = view<Unit>(ri32, m.rptr_base);
+    const auto rnidxs = view<Unit>(ri64, m.rnidxs_base);
+    const auto rcof = view<Unit>(rf64, m.rcof_base);
     for (int32_t e = 0; e < nelem; ++e) {
-        const int64_t b = wi32.at(m.ptr_base, e), c = wi32.at(m.ptr_base, int64_t(e) + 1);
+        const int64_t b = ptr[e], c = ptr[int64_t(e) + 1];
         // The state of an empty dropped run of key 0: the element's first
         // term then leaves the same state whether it counts as a run start
         // or not.
         int64_t run_key = 0;
-        double sum = 0.0;
-        bool nonzero = false;  // the current run has a member whose cof is not 0.0
+        RunSum sum;
+        uint32_t nonzero = 0;  // 1: the current run has a member whose cof is not 0.0
         for (int64_t p = b; p < c; ++p) {
             const int32_t t = runs.term(p);
-            const int64_t k = runs.key(t);
+            const int64_t k = runs.key[t];
             const double x = cof[t];
-            const bool start = k != run_key;
+            const uint32_t start = k != run_key;
             term_pos = wrap_add(term_pos, int32_t(start & nonzero));
-            // A run's sum starts from +0.0: the bits masked off, not a
-            // select (which would be a branch on doubles).
-            sum = std::bit_cast<double>(std::bit_cast<uint64_t>(sum) & (uint64_t(start) - 1)) + x;
-            nonzero = (nonzero & !start) | (x != 0.0);
+            sum.restart_unless(start);
+            sum.add(x);
+            nonzero = (nonzero & (start ^ 1)) | not_zero(x);
             run_key = k;
             if (nonzero) {
                 rnidxs[term_pos] = k;
-                rcof[term_pos] = sum;
+                rcof[term_pos] = sum.value();
             }
         }
         term_pos = wrap_add(term_pos, int32_t(nonzero));
         // Indexed by the element number: the fill writes one whole record.
-        ri32.at(m.rptr_base, int64_t(e) + 1) = term_pos;
+        rptr[int64_t(e) + 1] = term_pos;
     }
     return term_pos;
 }
 
 // Fill with code: every run is written; its program is the members'
 // programs followed by (op_sum, n) for n >= 2 members.
-void fill_with_code(Array<const int32_t> wi32, Array<const double> wf64, const Runs& runs, Array<int32_t> ri32,
-                    Array<int64_t> ri64, Array<double> rf64, const MergeBases& m, int32_t nelem,
+void fill_with_code(Array<const int32_t> wi32, Array<const double> wf64, const Runs<false>& runs,
+                    Array<int32_t> ri32, Array<int64_t> ri64, Array<double> rf64, const MergeBases& m, int32_t nelem,
                     int32_t& code_pos, int32_t& term_pos) {
     const Seg<const double> cof{wf64, m.cof_base}, cconst{wf64, m.cconst_base};
     const Seg<const int32_t> codeptr{wi32, m.codeptr_base}, code{wi32, m.code_base};
@@ -451,12 +576,12 @@ void fill_with_code(Array<const int32_t> wi32, Array<const double> wf64, const R
     for (int32_t e = 0; e < nelem; ++e) {
         const int64_t b = wi32.at(m.ptr_base, e), c = wi32.at(m.ptr_base, int64_t(e) + 1);
         for (int64_t p = b; p < c;) {
-            const int64_t key = runs.key(runs.term(p));
+            const int64_t key = runs.key[runs.term(p)];
             double sum = 0.0;
             int64_t q = p;
             for (; q < c; ++q) {
                 const int32_t t = runs.term(q);
-                if (q > p && runs.key(t) != key) break;
+                if (q > p && runs.key[t] != key) break;
                 sum += cof[t];
                 const int32_t u1 = codeptr[int64_t(t) + 1];
                 for (int32_t u = codeptr[t]; u < u1; ++u) {
@@ -483,13 +608,21 @@ void fill_with_code(Array<const int32_t> wi32, Array<const double> wf64, const R
 }
 
 // Duplicate merge, fill pass: the same runs and keep rule as the count.
-void merge_fill(Array<const int32_t> wi32, Array<const double> wf64, const Runs& runs, Array<int32_t> ri32,
-                Array<int64_t> ri64, Array<double> rf64, const MergeBases& m, int32_t nelem, int32_t ncodeatom,
-                int32_t rncodeatom, int32_t& code_pos, int32_t& term_pos) {
+void merge_fill(Array<const int32_t> wi32, Array<const double> wf64, Array<const int64_t> wi64,
+                Array<const int32_t> xi32, Array<int32_t> ri32, Array<int64_t> ri64, Array<double> rf64,
+                const MergeBases& m, int32_t nelem, int32_t ncodeatom, int32_t rncodeatom, int32_t& code_pos,
+                int32_t& term_pos) {
     ri32.at(m.rptr_base, 0) = 0;
     if (rncodeatom > 0) ri32.at(m.rcodeptr_base, 0) = 0;
-    if (ncodeatom > 0) fill_with_code(wi32, wf64, runs, ri32, ri64, rf64, m, nelem, code_pos, term_pos);
-    else term_pos = fill_without_code(wi32, wf64, runs, ri32, ri64, rf64, m, nelem, term_pos);
+    if (ncodeatom > 0)
+        fill_with_code(wi32, wf64, Runs<false>(wi64, m.nidxs_base, xi32, m.xperm_base), ri32, ri64, rf64, m, nelem,
+                       code_pos, term_pos);
+    else if (unit_strides(wi32, wf64, wi64, xi32, ri32, ri64, rf64))
+        term_pos = fill_without_code(wi32, wf64, Runs<true>(wi64, m.nidxs_base, xi32, m.xperm_base), ri32, ri64,
+                                     rf64, m, nelem, term_pos);
+    else
+        term_pos = fill_without_code(wi32, wf64, Runs<false>(wi64, m.nidxs_base, xi32, m.xperm_base), ri32, ri64,
+                                     rf64, m, nelem, term_pos);
 }
 
 }  // namespace
@@ -532,15 +665,15 @@ PENDRIX_ENTRY(382, (I(cconst_base), I(code_base), I(codeptr_base), I(cof_base), 
 PENDRIX_ENTRY(383, (I(cof_base), I(ncodeatom), I(nelem), I(nidxs_base), I(xperm_base), I(ptr_base), I(rncodeatom),
                I(rnnz), IN(f64, wf64), IN(i32, wi32), IN(i64, wi64), IN(i32, xi32)),
               (V(rncodeatom), V(rnnz)),
-              merge_count(wi32, wf64, Runs{Keys{wi64, nidxs_base}, xi32, xperm_base}, nelem, ptr_base, cof_base,
-                          ncodeatom, rncodeatom, rnnz));
+              merge_count(wi32, wf64, wi64, xi32, nelem, ptr_base, nidxs_base, xperm_base, cof_base, ncodeatom,
+                          rncodeatom, rnnz));
 
 PENDRIX_ENTRY(386, (I(cconst_base), I(code_base), I(code_pos), I(codeptr_base), I(cof_base), I(ncodeatom), I(nelem),
                I(nidxs_base), I(term_pos), I(xperm_base), I(ptr_base), I(rcconst_base), I(rcode_base), I(rcodeptr_base),
                I(rcof_base), OUT(f64, rf64), OUTR(i32, ri32), OUT(i64, ri64), I(rncodeatom), I(rnidxs_base),
                I(rptr_base), IN(f64, wf64), IN(i32, wi32), IN(i64, wi64), IN(i32, xi32)),
               (V(code_pos), V(term_pos)),
-              merge_fill(wi32, wf64, Runs{Keys{wi64, nidxs_base}, xi32, xperm_base}, ri32, ri64, rf64,
-                         MergeBases{ptr_base, cof_base, codeptr_base, code_base, cconst_base, rptr_base, rnidxs_base,
-                                    rcof_base, rcodeptr_base, rcode_base, rcconst_base},
+              merge_fill(wi32, wf64, wi64, xi32, ri32, ri64, rf64,
+                         MergeBases{ptr_base, nidxs_base, cof_base, codeptr_base, code_base, cconst_base, xperm_base,
+                                    rptr_base, rnidxs_base, rcof_base, rcodeptr_base, rcode_base, rcconst_base},
                          nelem, ncodeatom, rncodeatom, code_pos, term_pos));

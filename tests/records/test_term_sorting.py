@@ -357,6 +357,7 @@ def test_merge_fill_from_running_positions(px, code):
 SIZES = [3, 4, 5, 7, 8, 9, 10, 15, 16, 17, 31, 32, 33, 63, 64, 65, 127, 128, 129, 255, 256, 257, 300, 511, 512,
          513, 769, 1030]
 PACK = 2**54  # key ranges below this sort as packed values, wider ones by plain merging
+RANK = 2**25  # key ranges below this sort elements of up to 32 terms by ranking alone
 INT64_MAX = 2**63 - 1
 
 
@@ -375,8 +376,8 @@ def sized_keys(rng, kind, n):
         return INT64_MAX - rng.integers(0, 10**12, n)
     if kind == "bottom":                          # keys just above the int64 minimum
         return -INT64_MAX - 1 + rng.integers(0, 10**12, n)
-    if kind in ("pack-limit", "past-pack-limit"):  # range PACK - 1 (still packed) or PACK (not)
-        span = PACK - 1 if kind == "pack-limit" else PACK
+    if kind in LIMITS:                            # a range just below one of the limits, or at it
+        span = LIMITS[kind]
         lo = -(span // 3)
         ks = lo + rng.integers(0, span, n)
         ks[rng.integers(0, n)] = lo
@@ -389,8 +390,9 @@ def sized_keys(rng, kind, n):
     raise ValueError(kind)
 
 
+LIMITS = {"pack-limit": PACK - 1, "past-pack-limit": PACK, "rank-limit": RANK - 1, "past-rank-limit": RANK}
 KEY_KINDS = ["wide", "duplicates", "equal", "descending", "narrow", "top", "bottom", "pack-limit",
-             "past-pack-limit", "extreme"]
+             "past-pack-limit", "rank-limit", "past-rank-limit", "extreme"]
 
 
 def sized_record(rng, kind):

@@ -10,6 +10,7 @@ call as its w-stack.  Used by tests/pipelines, bench/typical_request.py and
 examples/demo.py.
 """
 from dataclasses import dataclass, field
+import time
 
 import numpy as np
 
@@ -64,11 +65,22 @@ ARRAYS = set("ri32 ri64 rf64 wi32 wi64 wf64 xi32 shape nativeidxs sparsity msubi
              "row_code_ptr row_param_ptrb row_param_ptre".split())
 
 
+# An observer of every call, hook(entry, seconds) after the call returns; a
+# benchmark sets it to time each step of a request.  None: `call` only calls.
+call_hook = None
+
+
 def call(px, entry, /, **kw):
     """_c_closure_<n> with its arguments by name; a name not given is None for
     an array (the call does not reach it) and 0 for a scalar base or count."""
     args = [kw.get(name, None if name in ARRAYS else 0) for name in ARGS[entry]]
-    return getattr(px, "_c_closure_%d" % entry)(*args)
+    fn = getattr(px, "_c_closure_%d" % entry)
+    if call_hook is None:
+        return fn(*args)
+    start = time.perf_counter()
+    out = fn(*args)
+    call_hook(entry, time.perf_counter() - start)
+    return out
 
 
 @dataclass
