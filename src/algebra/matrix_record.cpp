@@ -84,11 +84,17 @@ void fill_dense_sparse(const Operand& w, Array<const double> mval, int32_t mrows
         }
 }
 
+// Triplet M times dense E, the typical request's product: each row run of M
+// against each column of E, asking for E's elements a few entries ahead.
 void fill_sparse_dense(const Operand& w, const Triplets& m, int32_t& mpos, int32_t mend, int32_t ecols,
                        ProductFill& f) {
-    mpos = int32_t(row_runs_by_column(
-        m, mpos, mend, ecols, [&](int64_t k, int64_t q) { f.element(w, q, m.val[k]); },
-        [&](int32_t i, int32_t j) { f.close(linear(i, ecols, j)); }));
+    f.on_views(mpos < mend && contiguous(w) && contiguous(m), [&](auto views, auto& g) {
+        const auto wv = views.view(w);
+        const auto mv = views.view(m);
+        mpos = int32_t(row_runs_by_column(
+            mv, mpos, mend, ecols, [&](int64_t k, int64_t q) { g.element(wv, q, mv.val[k]); },
+            [&](int32_t i, int32_t j) { g.close(linear(i, ecols, j)); }, LookAhead<decltype(wv)>{wv}));
+    });
 }
 
 // Dense E (erows x ecols) times dense M (ecols x mcols): element (i, j) takes
