@@ -85,15 +85,23 @@ void fill_dense_sparse(const Operand& w, Array<const double> mval, int32_t mrows
 }
 
 // Triplet M times dense E, the typical request's product: each row run of M
-// against each column of E, asking for E's elements a few entries ahead.
+// against each column of E.  On the fast path E's elements are asked for a
+// few entries ahead; with code the atom copies dominate and the look-ahead
+// would only add work.
 void fill_sparse_dense(const Operand& w, const Triplets& m, int32_t& mpos, int32_t mend, int32_t ecols,
                        ProductFill& f) {
     f.on_views(mpos < mend && contiguous(w) && contiguous(m), [&](auto views, auto& g) {
         const auto wv = views.view(w);
         const auto mv = views.view(m);
-        mpos = int32_t(row_runs_by_column(
-            mv, mpos, mend, ecols, [&](int64_t k, int64_t q) { g.element(wv, q, mv.val[k]); },
-            [&](int32_t i, int32_t j) { g.close(linear(i, ecols, j)); }, LookAhead<decltype(wv)>{wv}));
+        const auto walk = [&](auto ahead) {
+            mpos = int32_t(row_runs_by_column(
+                mv, mpos, mend, ecols, [&](int64_t k, int64_t q) { g.element(wv, q, mv.val[k]); },
+                [&](int32_t i, int32_t j) { g.close(linear(i, ecols, j)); }, ahead));
+        };
+        if constexpr (std::is_same_v<decltype(views), Contiguous>)
+            walk(LookAhead<std::remove_const_t<decltype(wv)>>{wv});
+        else
+            walk(NoLookAhead{});
     });
 }
 
