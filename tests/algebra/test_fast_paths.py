@@ -100,7 +100,8 @@ def product_call(px, rng, mrows, mcols, ecols, code, part):
     rsp, rnidxs, rcof = s2.alloc("i64", elem0 + rnelem), s2.alloc("i64", term0 + rnnz), s2.alloc("f64", term0 + rnnz)
     code_bases = {}
     if code:
-        code_bases = dict(rcodeptr_base=s2.alloc("i32", term0 + rnnz + 1), rcode_base=s2.alloc("i32", code0 + rncodeatom),
+        code_bases = dict(rcodeptr_base=s2.alloc("i32", term0 + rnnz + 1),
+                          rcode_base=s2.alloc("i32", code0 + rncodeatom),
                           rcconst_base=s2.alloc("f64", code0 + rncodeatom))
     lo, hi = part
     mpos = 0 if lo == 0 else int(np.searchsorted(msubi, msubi[len(msubi) * lo // 4]))
