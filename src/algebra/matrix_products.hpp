@@ -116,6 +116,15 @@ struct LookAhead {
     [[gnu::always_inline]] void terms(int64_t e) const { prefetch_terms(w, e); }
 };
 
+// The look-ahead of a walk that reads one array at its elements (a
+// variable's native indexes): the entries 2*kAhead ahead are asked for.
+template <class V>
+struct EntriesAhead {
+    V a;
+    [[gnu::always_inline]] void element(int64_t e) const { __builtin_prefetch(&a[e]); }
+    void terms(int64_t) const {}
+};
+
 // Row runs of a triplet matrix (entries [from, end)) against the columns of
 // a dense operand with ecols columns whose rows are M's columns: for each
 // run and each column j, visit(k, q) sees every entry k of the run with the
@@ -257,10 +266,11 @@ using ProductFill = ProductFillOn<Result, CodeRule>;
 // with one matrix value, no code.  Elements and terms count from the
 // positions the fill starts at (0 unless it takes them from the caller);
 // start() writes ptr[0] for the fills that own it.
-struct VariableFill {
-    Array<int32_t> i32;
-    Array<int64_t> i64;
-    Array<double> f64;
+template <template <class> class View>
+struct VariableFillOn {
+    View<int32_t> i32;
+    View<int64_t> i64;
+    View<double> f64;
     int32_t ptr_base;
     int32_t sp_base;
     int32_t nidxs_base;
@@ -280,5 +290,13 @@ struct VariableFill {
         elem = wrap_add(elem, int32_t(1));
     }
 };
+using VariableFill = VariableFillOn<Array>;
+
+// The same fill on unit-stride views, each array's pointer moved to its main
+// segment as for records (structure::flat); only for contiguous arrays.
+inline VariableFillOn<Flat> flat(const VariableFill& f) {
+    return {{f.i32.ptr + f.ptr_base}, {f.i64.ptr + f.nidxs_base}, {f.f64.ptr + f.cof_base}, 0,
+            wrap_sub(f.sp_base, f.nidxs_base), 0, 0, f.elem, f.term};
+}
 
 }  // namespace pendrix::algebra

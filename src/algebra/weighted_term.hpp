@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 #include "structure/element_copy.hpp"
 
@@ -110,20 +111,31 @@ struct Contiguous {
     static NoCode rule(CodeRule) { return {}; }
 };
 
+// Runs body(views) once: with Contiguous when `fast`, else with Strided.
+template <class Body>
+inline void on_views(bool fast, Body body) {
+    if (fast)
+        body(Contiguous{});
+    else
+        body(Strided{});
+}
+
 // Runs body(views, r) once: with Contiguous and a unit-stride copy of r when
 // `plain` (the call writes no code and every array it reads is contiguous)
 // and r is contiguous too, else with Strided and r itself.  The result's
 // positions end up in r either way.
 template <class Body>
 inline void on_views(Result& r, bool plain, Body body) {
-    if (plain && contiguous(r)) {
-        auto u = flat(r);
-        body(Contiguous{}, u);
-        r.term_pos = u.term_pos;
-        r.code_pos = u.code_pos;
-    } else {
-        body(Strided{}, r);
-    }
+    on_views(plain && contiguous(r), [&](auto views) {
+        if constexpr (std::is_same_v<decltype(views), Contiguous>) {
+            auto u = flat(r);
+            body(views, u);
+            r.term_pos = u.term_pos;
+            r.code_pos = u.code_pos;
+        } else {
+            body(views, r);
+        }
+    });
 }
 
 // The atoms a term copy adds to a result for an operand of nnz terms and

@@ -43,6 +43,11 @@ template <class T>
 inline Flat<T> flat(const Array<T>& a) {
     return Flat<T>{a.ptr};
 }
+// A segment through a unit-stride view from its base (a contiguous array).
+template <class T>
+inline Flat<T> flat(const Seg<T>& s) {
+    return Flat<T>{s.array.ptr + s.base};
+}
 
 // An operand record on a stack: the three arrays and its segment bases.
 // Bases of segments the operation does not touch may hold anything.  View
