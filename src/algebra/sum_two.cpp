@@ -3,9 +3,6 @@
 // Each result element holds A's terms of its position, then B's, each scaled by
 // its operand's weight; equal native indexes are left for normalisation to merge.
 #include "algebra/weighted_term.hpp"
-#include <type_traits>
-#include <utility>
-
 #include "module/entry.hpp"
 
 namespace pendrix::algebra {
@@ -43,10 +40,10 @@ struct SumOperands {
 
 private:
     template <class Views>
-    Weighted<std::remove_cvref_t<decltype(Views::view(std::declval<const Operand&>()))>,
-             decltype(Views::rule(CodeRule{}))>
-    weighted(Views, const Operand& x, double c, int32_t hascode) const {
-        return {Views::view(x), c, Views::rule(CodeRule::by_operand(hascode > 0, rhascode > 0))};
+    auto weighted(Views, const Operand& x, double c, int32_t hascode) const {
+        const auto v = Views::view(x);
+        const auto rule = Views::rule(CodeRule::by_operand(hascode > 0, rhascode > 0));
+        return Weighted<std::remove_const_t<decltype(v)>, std::remove_const_t<decltype(rule)>>{v, c, rule};
     }
 };
 

@@ -122,13 +122,12 @@ inline bool contiguous(const R& x) {
     return x.i32.unit_stride() && x.i64.unit_stride() && x.f64.unit_stride();
 }
 
-// The same records read through unit-stride views, for calls that write no
-// code.  Each array's pointer is moved to its main segment (ptr, nidxs, cof),
-// whose base becomes 0, and the other segments' bases are taken relative to
-// it: the main segments are then read and written without any offset, which
-// leaves registers free in the kernels' loops.  Only for contiguous records
-// whose main segments the call reaches; the code segments' relative bases
-// are not meant to be used.
+// The same records read through unit-stride views.  Each array's pointer is
+// moved to its main segment (ptr, nidxs, cof), whose base becomes 0, and the
+// other segments' bases are taken relative to it (exact, as bases are not
+// negative): the main segments are then read and written without any
+// offset, which leaves registers free in the kernels' loops.  Only for
+// contiguous records whose main segments the call reaches.
 inline OperandOn<Flat> flat(const Operand& w) {
     return {{w.i32.ptr + w.ptr_base},
             {w.i64.ptr + w.nidxs_base},
