@@ -1,5 +1,5 @@
-"""The product fill M*E (468) and the sums of two records (489, 491, 495) take
-a shortcut for contiguous stacks without parameter code.  Each kernel runs on
+"""The product fills M*E (468) and M*X (482) and the sums of two records (489,
+491, 495) take a shortcut for contiguous stacks without parameter code.  Each kernel runs on
 the same inputs once with every array contiguous and once with some arrays
 replaced by strided copies (which take the general path), with and without
 code: the returned positions and every buffer must agree bit for bit, and a
@@ -27,6 +27,7 @@ ROWS.update({k: v.split() for k, v in {
          "ahascode bhascode anelem bnelem anidxs_base bnidxs_base aptr_base bptr_base rcconst_base rcode_base "
          "rcodeptr_base rcof_base rf64 ri32 ri64 rhascode rnidxs_base rptr_base rsp_base asp_base bsp_base wf64 wi32 "
          "wi64",
+    482: "mcof mnnz msubi msubj xsubj_base rcof_base rf64 ri32 ri64 rnidxs_base rptr_base rsp_base ecols xi64",
 }.items()})
 
 
@@ -203,3 +204,27 @@ def test_sum_of_two_records(px, entry, codes):
     out, _ = same_everywhere(px, entry, kw, {k: v for k, v in LAYOUTS.items() if k != "matrix"})
     if entry == 491:
         assert out[1:4] == (kw["elem_pos"] + kw["anelem"], kw["anelem"], kw["bnelem"])
+
+
+# ---------------------------------------------------------------------------
+# M*X, X a dense variable on the x-stack
+# ---------------------------------------------------------------------------
+
+@pytest.mark.parametrize("ecols", [1, 3])
+def test_matrix_times_variable_fill(px, ecols):
+    rng = np.random.default_rng(ecols)
+    mrows, mcols = 70, 40
+    msubi, msubj, mcof = random_triplets(rng, mrows, mcols, 4)
+    n, nrows = len(msubi) * ecols, len(np.unique(msubi)) * ecols
+    xi64 = np.concatenate(([-1, -2], rng.permutation(3 * mcols * ecols)[:mcols * ecols] + 1)).astype(np.int64)
+    kw = dict(mcof=mcof, mnnz=len(msubi), msubi=msubi, msubj=msubj, xsubj_base=2, rcof_base=1,
+              rf64=np.zeros(n + 1), ri32=np.zeros(nrows + 3, np.int32), ri64=np.zeros(n + nrows + 8, np.int64),
+              rnidxs_base=3, rptr_base=2, rsp_base=n + 3, ecols=ecols, xi64=xi64)
+    layouts = {"result": RESULT, "matrix": ("msubi", "msubj", "mcof"), "operand": ("xi64",),
+               "all": RESULT + ("msubi", "msubj", "mcof", "xi64")}
+    _, arrays = same_everywhere(px, 482, kw, layouts)
+    # Row by row and column by column: X's native index of (column of M, j) with M's value.
+    want = [(xi64[2 + c * ecols + j], v) for i in np.unique(msubi) for j in range(ecols)
+            for c, v in zip(msubj[msubi == i], mcof[msubi == i])]
+    assert arrays["ri64"][3:3 + n].tolist() == [t[0] for t in want]
+    assert arrays["rf64"][1:1 + n].tobytes() == np.array([t[1] for t in want]).tobytes()
