@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 #include "algebra/weighted_term.hpp"
 #include "records/param_products.hpp"
@@ -66,11 +67,12 @@ inline void single_column(const Array<int32_t>& xi32, int32_t ptr_base, int32_t 
 // ---------------------------------------------------------------------------
 
 // A sparse constant matrix as triplets: rows, columns and values of its
-// stored entries, strictly increasing row-major.
-struct Triplets {
-    Array<const int32_t> subi;
-    Array<const int32_t> subj;
-    Array<const double> val;
+// stored entries, strictly increasing row-major.  View is Array or Flat.
+template <template <class> class View>
+struct TripletsOn {
+    View<const int32_t> subi;
+    View<const int32_t> subj;
+    View<const double> val;
 
     // End of the run of entries from k that share the row of entry k,
     // at `end` at the latest.
@@ -81,6 +83,12 @@ struct Triplets {
         return q;
     }
 };
+using Triplets = TripletsOn<Array>;
+
+inline bool contiguous(const Triplets& m) {
+    return m.subi.unit_stride() && m.subj.unit_stride() && m.val.unit_stride();
+}
+inline TripletsOn<Flat> flat(const Triplets& m) { return {flat(m.subi), flat(m.subj), flat(m.val)}; }
 
 // The number of runs of equal key(k) among k = 0..n-1 (0 when n <= 0).
 template <class Key>
@@ -91,24 +99,66 @@ inline int32_t count_runs(int32_t n, Key key) {
     return runs;
 }
 
+// How far ahead a walk asks for its operand's elements: the ptr entry of
+// the element 2*kAhead entries ahead, the terms of the one kAhead ahead.
+// Far enough for a read from memory to arrive in time when x is larger than
+// the caches (8 left half of that wait exposed at 10^6 variables), and the
+// lines asked for (about 3*kAhead) still fit in L1.
+inline constexpr int64_t kAhead = 32;
+
+// A walk's requests for the operand elements to come (see prefetch_element).
+struct NoLookAhead {
+    void element(int64_t) const {}
+    void terms(int64_t) const {}
+};
+template <class W>
+struct LookAhead {
+    W w;  // a copy: a reference would keep the operand in memory, reloaded after every store
+    [[gnu::always_inline]] void element(int64_t e) const { prefetch_element(w, e); }
+    [[gnu::always_inline]] void terms(int64_t e) const { prefetch_terms(w, e); }
+};
+
+// The look-ahead of a walk that reads one array at its elements (a
+// variable's native indexes): the entries 2*kAhead ahead are asked for.
+template <class V>
+struct EntriesAhead {
+    V a;
+    [[gnu::always_inline]] void element(int64_t e) const { __builtin_prefetch(&a[e]); }
+    void terms(int64_t) const {}
+};
+
 // Row runs of a triplet matrix (entries [from, end)) against the columns of
 // a dense operand with ecols columns whose rows are M's columns: for each
 // run and each column j, visit(k, q) sees every entry k of the run with the
 // operand's element q = subj[k]*ecols + j, then done(i, j) the finished
-// (row, column).  Returns where the walk stopped.
-template <class Visit, class Done>
-inline int64_t row_runs_by_column(const Triplets& m, int64_t from, int64_t end, int32_t ecols, Visit visit,
-                                  Done done) {
-    int64_t k0 = from;
-    while (k0 < end) {
-        const int64_t k1 = m.row_run_end(k0, end);
-        for (int32_t j = 0; j < ecols; ++j) {
-            for (int64_t k = k0; k < k1; ++k) visit(k, linear(m.subj[k], ecols, j));
-            done(m.subi[k0], j);
+// (row, column).  Before entry k the look-ahead is told the elements of
+// entries k+kAhead and k+2*kAhead (the last entry near the end), which the
+// walk reaches soon.  Returns where the walk stopped.
+//
+// A single column (the product with a vector) is walked with ecols fixed at
+// 1, which spares a multiply and a register per element.
+template <class M, class Visit, class Done, class Ahead = NoLookAhead>
+inline int64_t row_runs_by_column(const M& matrix, int64_t from, int64_t end, int32_t ecols, Visit visit, Done done,
+                                  Ahead ahead = {}) {
+    const M m = matrix;  // a local copy, so that the result's stores need not reload it
+    const int64_t last = end - 1;
+    const auto walk = [&](auto cols) {
+        int64_t k0 = from;
+        while (k0 < end) {
+            const int64_t k1 = m.row_run_end(k0, end);
+            for (int32_t j = 0; j < int32_t(cols); ++j) {
+                for (int64_t k = k0; k < k1; ++k) {
+                    ahead.element(linear(m.subj[k + 2 * kAhead < last ? k + 2 * kAhead : last], cols, j));
+                    ahead.terms(linear(m.subj[k + kAhead < last ? k + kAhead : last], cols, j));
+                    visit(k, linear(m.subj[k], cols, j));
+                }
+                done(m.subi[k0], j);
+            }
+            k0 = k1;
         }
-        k0 = k1;
-    }
-    return k0;
+        return k0;
+    };
+    return ecols == 1 ? walk(std::integral_constant<int32_t, 1>{}) : walk(ecols);
 }
 
 // A list of positions in column order (perm) and the columns' pointers (ptr),
@@ -168,13 +218,18 @@ inline void count_product(const Operand& w, int64_t e, bool code, int32_t& rncod
 // A product result being written element by element: the result record with
 // its term and atom positions, the element position, and whether atoms are
 // copied.  Each term of an operand element is copied with one matrix value
-// as its weight.
-struct ProductFill {
-    Result r;
+// as its weight.  R is a Result on strided or unit-stride views, Rule a
+// CodeRule or NoCode (see on_views).
+template <class R, class Rule>
+struct ProductFillOn {
+    R r;
     int32_t elem_pos;
-    CodeRule rule;
+    Rule rule;
 
-    void element(const Operand& w, int64_t e, double v) { weighted_element(w, r, e, v, rule); }
+    template <class W>
+    void element(const W& w, int64_t e, double v) {
+        weighted_element(w, r, e, v, rule);
+    }
     // Ends the current result element: its ptr entry (and its linear index).
     void close() {
         r.close(elem_pos);
@@ -190,16 +245,34 @@ struct ProductFill {
         elem = elem_pos;
         term_pos = r.term_pos;
     }
+    // Runs body(views, fill) once, on unit-stride views without code when
+    // the product writes no code and `inputs` (every array the call reads is
+    // contiguous) holds, else on this fill as it is; the positions come back.
+    template <class Body>
+    void on_views(bool inputs, Body body) {
+        algebra::on_views(r, inputs && !rule.atoms && !rule.filler, [&](auto views, auto& u) {
+            if constexpr (std::is_same_v<decltype(views), Strided>) {
+                body(views, *this);
+            } else {
+                ProductFillOn<std::remove_reference_t<decltype(u)>, NoCode> g{u, elem_pos, {}};
+                body(views, g);
+                u = g.r;
+                elem_pos = g.elem_pos;
+            }
+        });
+    }
 };
+using ProductFill = ProductFillOn<Result, CodeRule>;
 
 // The result of a variable times a matrix: every term is one native index
 // with one matrix value, no code.  Elements and terms count from the
 // positions the fill starts at (0 unless it takes them from the caller);
 // start() writes ptr[0] for the fills that own it.
-struct VariableFill {
-    Array<int32_t> i32;
-    Array<int64_t> i64;
-    Array<double> f64;
+template <template <class> class View>
+struct VariableFillOn {
+    View<int32_t> i32;
+    View<int64_t> i64;
+    View<double> f64;
     int32_t ptr_base;
     int32_t sp_base;
     int32_t nidxs_base;
@@ -219,5 +292,13 @@ struct VariableFill {
         elem = wrap_add(elem, int32_t(1));
     }
 };
+using VariableFill = VariableFillOn<Array>;
+
+// The same fill on unit-stride views, each array's pointer moved to its main
+// segment as for records (structure::flat); only for contiguous arrays.
+inline VariableFillOn<Flat> flat(const VariableFill& f) {
+    return {{f.i32.ptr + f.ptr_base}, {f.i64.ptr + f.nidxs_base}, {f.f64.ptr + f.cof_base}, 0,
+            wrap_sub(f.sp_base, f.nidxs_base), 0, 0, f.elem, f.term};
+}
 
 }  // namespace pendrix::algebra

@@ -84,11 +84,26 @@ void fill_dense_sparse(const Operand& w, Array<const double> mval, int32_t mrows
         }
 }
 
+// Triplet M times dense E, the typical request's product: each row run of M
+// against each column of E.  Without code E's elements are asked for a few
+// entries ahead, on either view (on strided stacks that makes the fill four
+// times faster once E outgrows the caches); with code the atom copies
+// dominate and the look-ahead would only add work.
 void fill_sparse_dense(const Operand& w, const Triplets& m, int32_t& mpos, int32_t mend, int32_t ecols,
                        ProductFill& f) {
-    mpos = int32_t(row_runs_by_column(
-        m, mpos, mend, ecols, [&](int64_t k, int64_t q) { f.element(w, q, m.val[k]); },
-        [&](int32_t i, int32_t j) { f.close(linear(i, ecols, j)); }));
+    f.on_views(mpos < mend && contiguous(w) && contiguous(m), [&](auto views, auto& g) {
+        const auto wv = views.view(w);
+        const auto mv = views.view(m);
+        const auto walk = [&](auto ahead) {
+            mpos = int32_t(row_runs_by_column(
+                mv, mpos, mend, ecols, [&](int64_t k, int64_t q) { g.element(wv, q, mv.val[k]); },
+                [&](int32_t i, int32_t j) { g.close(linear(i, ecols, j)); }, ahead));
+        };
+        if (g.rule.atoms || g.rule.filler)
+            walk(NoLookAhead{});
+        else
+            walk(LookAhead<std::remove_cvref_t<decltype(wv)>>{wv});
+    });
 }
 
 // Dense E (erows x ecols) times dense M (ecols x mcols): element (i, j) takes

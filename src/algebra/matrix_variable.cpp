@@ -83,11 +83,21 @@ void count_dense(Array<const int32_t> msubi, int32_t mnnz, int32_t ecols, int32_
     rnelem = wrap_mul(ecols, wrap_add(rnelem, count_runs(mnnz, [&](int32_t k) { return msubi[k]; })));
 }
 
+// On contiguous arrays the walk reads through unit-stride views; on either
+// view it asks for X's native indexes a few entries ahead.
 void fill_dense(const Triplets& m, int32_t mnnz, int32_t ecols, Seg<const int64_t> xsubj, VariableFill f) {
     f.start();
-    row_runs_by_column(
-        m, 0, mnnz, ecols, [&](int64_t k, int64_t q) { f.put(xsubj[q], m.val[k]); },
-        [&](int32_t i, int32_t j) { f.close(linear(i, ecols, j)); });
+    const bool fast = mnnz > 0 && contiguous(m) && xsubj.array.unit_stride() && f.i32.unit_stride() &&
+                      f.i64.unit_stride() && f.f64.unit_stride();
+    on_views(fast, [&](auto views) {
+        auto g = views.view(f);
+        const auto mv = views.view(m);
+        const auto xs = views.view(xsubj);
+        const EntriesAhead<std::remove_cvref_t<decltype(xs)>> ahead{xs};
+        row_runs_by_column(
+            mv, 0, mnnz, ecols, [&](int64_t k, int64_t q) { g.put(xs[q], mv.val[k]); },
+            [&](int32_t i, int32_t j) { g.close(linear(i, ecols, j)); }, ahead);
+    });
 }
 
 }  // namespace

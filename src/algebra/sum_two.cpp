@@ -8,20 +8,47 @@
 namespace pendrix::algebra {
 namespace {
 
-// One operand with its weight and its code rule in the sum.
+// One operand with its weight and its code rule in the sum; W is an Operand
+// on strided or unit-stride views, Rule a CodeRule or NoCode (see on_views).
+template <class W, class Rule>
 struct Weighted {
-    Operand x;
+    W x;
     double c;
-    CodeRule rule;
+    Rule rule;
 
-    void copy(Result& r, int64_t e) const { weighted_element(x, r, e, c, rule); }
+    template <class R>
+    void copy(R& r, int64_t e) const {
+        weighted_element(x, r, e, c, rule);
+    }
 };
 
-Weighted weighted_operand(Operand x, double c, int32_t hascode, int32_t rhascode) {
-    return Weighted{x, c, CodeRule::by_operand(hascode > 0, rhascode > 0)};
-}
+// The sum's two operands on one w-stack and the result, run through
+// body(a, b, r) once: on unit-stride views when no record carries code, the
+// stacks are contiguous and the call writes anything, else as given.
+struct SumOperands {
+    Operand a, b;
+    double alpha, beta;
+    int32_t ahascode, bhascode, rhascode;
 
-void sum_paired(const Weighted& a, const Weighted& b, Result& r, int32_t n) {
+    template <class Body>
+    void run(Result& r, bool work, Body body) const {
+        const bool plain = ahascode <= 0 && bhascode <= 0 && rhascode <= 0;
+        on_views(r, work && plain && contiguous(a), [&](auto views, auto& u) {
+            body(views, weighted(views, a, alpha, ahascode), weighted(views, b, beta, bhascode), u);
+        });
+    }
+
+private:
+    template <class Views>
+    auto weighted(Views, const Operand& x, double c, int32_t hascode) const {
+        const auto v = Views::view(x);
+        const auto rule = Views::rule(CodeRule::by_operand(hascode > 0, rhascode > 0));
+        return Weighted<std::remove_const_t<decltype(v)>, std::remove_const_t<decltype(rule)>>{v, c, rule};
+    }
+};
+
+template <class A, class B, class R>
+void sum_paired(const A& a, const B& b, R& r, int32_t n) {
     for (int32_t u = 0; u < n; ++u) {
         a.copy(r, u);
         b.copy(r, u);
@@ -31,8 +58,9 @@ void sum_paired(const Weighted& a, const Weighted& b, Result& r, int32_t n) {
 
 // Merges A's positions (0, 1, ...) with B's keys from the cursors on; each
 // step makes one result element.
-void sum_dense_sparse(const Weighted& a, const Weighted& b, Result& r, int32_t& elem_pos, int32_t& apos, int32_t& bpos,
-                      int32_t anelem, int32_t bnelem, Array<const int64_t> bsp) {
+template <class A, class B, class R, class Keys>
+void sum_dense_sparse(const A& a, const B& b, R& r, int32_t& elem_pos, int32_t& apos, int32_t& bpos, int32_t anelem,
+                      int32_t bnelem, Keys bsp) {
     while (apos < anelem || bpos < bnelem) {
         const bool take_a = apos < anelem;
         const bool take_b = bpos < bnelem;
@@ -50,8 +78,8 @@ void sum_dense_sparse(const Weighted& a, const Weighted& b, Result& r, int32_t& 
     }
 }
 
-void sum_sparse(const Weighted& a, const Weighted& b, Result& r, bool rcode, int32_t anelem, int32_t bnelem,
-                Array<const int64_t> asp, Array<const int64_t> bsp) {
+template <class A, class B, class R, class Keys>
+void sum_sparse(const A& a, const B& b, R& r, bool rcode, int32_t anelem, int32_t bnelem, Keys asp, Keys bsp) {
     r.preset_pointers(rcode);
     int64_t e = 0;
     int32_t i = 0, j = 0;
@@ -88,12 +116,12 @@ int32_t union_size(int32_t acc, int32_t anelem, int32_t bnelem, Array<const int6
 
 using namespace pendrix::algebra;
 
-// Operand A or B of a row (argument prefix a or b) with its weight, and the
-// result R.
-#define SUM_OPERAND(x, weight)                                                                            \
-    weighted_operand(Operand{wi32, wi64, wf64, x##ptr_base, x##nidxs_base, x##cof_base, x##codeptr_base, \
-                             x##code_base, x##cconst_base},                                              \
-                     weight, x##hascode, rhascode)
+// Operands A and B of a row (argument prefixes a and b) with their weights
+// and code flags, and the result R.
+#define SUM_OPERAND(x) \
+    Operand { wi32, wi64, wf64, x##ptr_base, x##nidxs_base, x##cof_base, x##codeptr_base, x##code_base, x##cconst_base }
+#define SUM_OPERANDS \
+    SumOperands { SUM_OPERAND(a), SUM_OPERAND(b), alpha, beta, ahascode, bhascode, rhascode }
 #define SUM_RESULT \
     Result { ri32, ri64, rf64, rptr_base, rnidxs_base, rcof_base, rcodeptr_base, rcode_base, rcconst_base }
 
@@ -105,7 +133,9 @@ PENDRIX_ENTRY(489,
                I(rhascode), I(n), I(rnidxs_base), I(rptr_base), IN(f64, wf64), IN(i32, wi32), IN(i64, wi64)),
               (V(code_pos), V(term_pos)),
               at_positions(SUM_RESULT, code_pos, term_pos, [&](Result& r) {
-                  sum_paired(SUM_OPERAND(a, alpha), SUM_OPERAND(b, beta), r, n);
+                  SUM_OPERANDS.run(r, n > 0, [&](auto, const auto& a, const auto& b, auto& u) {
+                      sum_paired(a, b, u, n);
+                  });
               }));
 
 PENDRIX_ENTRY(491,
@@ -117,8 +147,11 @@ PENDRIX_ENTRY(491,
                I(bsp_base), IN(f64, wf64), IN(i32, wi32), IN(i64, wi64)),
               (V(code_pos), V(elem_pos), V(apos), V(bpos), V(term_pos)),
               at_positions(SUM_RESULT, code_pos, term_pos, [&](Result& r) {
-                  sum_dense_sparse(SUM_OPERAND(a, alpha), SUM_OPERAND(b, beta), r, elem_pos, apos, bpos, anelem,
-                                   bnelem, wi64.segment(bsp_base));
+                  SUM_OPERANDS.run(r, apos < anelem || bpos < bnelem,
+                                   [&](auto views, const auto& a, const auto& b, auto& u) {
+                                       sum_dense_sparse(a, b, u, elem_pos, apos, bpos, anelem, bnelem,
+                                                        views.view(wi64.segment(bsp_base)));
+                                   });
               }));
 
 PENDRIX_ENTRY(493, (I(anelem), I(bnelem), I(acc), I(asp_base), I(bsp_base), IN(i64, wi64)),
@@ -135,8 +168,11 @@ PENDRIX_ENTRY(495,
               (),
               Result r = SUM_RESULT;
               r.sp_base = rsp_base;
-              sum_sparse(SUM_OPERAND(a, alpha), SUM_OPERAND(b, beta), r, rhascode > 0, anelem, bnelem,
-                         wi64.segment(asp_base), wi64.segment(bsp_base)));
+              SUM_OPERANDS.run(r, anelem > 0 || bnelem > 0, [&](auto views, const auto& a, const auto& b, auto& u) {
+                  sum_sparse(a, b, u, rhascode > 0, anelem, bnelem, views.view(wi64.segment(asp_base)),
+                             views.view(wi64.segment(bsp_base)));
+              }));
 
 #undef SUM_OPERAND
+#undef SUM_OPERANDS
 #undef SUM_RESULT

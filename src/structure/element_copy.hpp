@@ -28,12 +28,35 @@ inline Array<const T> read_only(const Array<T>& a) {
     return Array<const T>{a.ptr, a.stride, a.count};
 }
 
+// A unit-stride view of a stack array: element k is ptr[k].  A kernel reads
+// through it only after checking that the array's stride is 1 (contiguous()),
+// which spares the stride multiply of every access on the usual call.
+template <class T>
+struct Flat {
+    T* ptr = nullptr;
+
+    T& operator[](int64_t k) const { return ptr[k]; }
+    T& at(int32_t base, int64_t k) const { return ptr[int64_t(base) + k]; }
+};
+
+template <class T>
+inline Flat<T> flat(const Array<T>& a) {
+    return Flat<T>{a.ptr};
+}
+// A segment through a unit-stride view from its base (a contiguous array).
+template <class T>
+inline Flat<T> flat(const Seg<T>& s) {
+    return Flat<T>{s.array.ptr + s.base};
+}
+
 // An operand record on a stack: the three arrays and its segment bases.
-// Bases of segments the operation does not touch may hold anything.
-struct Operand {
-    Array<const int32_t> i32;
-    Array<const int64_t> i64;
-    Array<const double> f64;
+// Bases of segments the operation does not touch may hold anything.  View
+// is Array (any stride) or Flat (unit stride).
+template <template <class> class View>
+struct OperandOn {
+    View<const int32_t> i32;
+    View<const int64_t> i64;
+    View<const double> f64;
     int32_t ptr_base = 0;
     int32_t nidxs_base = 0;
     int32_t cof_base = 0;
@@ -48,12 +71,14 @@ struct Operand {
     // Number of atoms of the terms of element e (the operand has code).
     int32_t atoms(int64_t e) const { return wrap_sub(codeptr(ptr(e + 1)), codeptr(ptr(e))); }
 };
+using Operand = OperandOn<Array>;
 
 // A result record being filled, with its running term and atom positions.
-struct Result {
-    Array<int32_t> i32;
-    Array<int64_t> i64;
-    Array<double> f64;
+template <template <class> class View>
+struct ResultOn {
+    View<int32_t> i32;
+    View<int64_t> i64;
+    View<double> f64;
     int32_t ptr_base = 0;
     int32_t nidxs_base = 0;
     int32_t cof_base = 0;
@@ -88,9 +113,50 @@ struct Result {
         if (code) i32.at(codeptr_base, 0) = 0;
     }
 };
+using Result = ResultOn<Array>;
+
+// Whether the three stack arrays of a record all have unit stride (an absent
+// array has stride 0 and so never passes).
+template <class R>
+inline bool contiguous(const R& x) {
+    return x.i32.unit_stride() && x.i64.unit_stride() && x.f64.unit_stride();
+}
+
+// The same records read through unit-stride views.  Each array's pointer is
+// moved to its main segment (ptr, nidxs, cof), whose base becomes 0, and the
+// other segments' bases are taken relative to it (exact, as bases are not
+// negative): the main segments are then read and written without any
+// offset, which leaves registers free in the kernels' loops.  Only for
+// contiguous records whose main segments the call reaches.
+inline OperandOn<Flat> flat(const Operand& w) {
+    return {{w.i32.ptr + w.ptr_base},
+            {w.i64.ptr + w.nidxs_base},
+            {w.f64.ptr + w.cof_base},
+            0,
+            0,
+            0,
+            wrap_sub(w.codeptr_base, w.ptr_base),
+            wrap_sub(w.code_base, w.ptr_base),
+            wrap_sub(w.cconst_base, w.cof_base)};
+}
+inline ResultOn<Flat> flat(const Result& r) {
+    return {{r.i32.ptr + r.ptr_base},
+            {r.i64.ptr + r.nidxs_base},
+            {r.f64.ptr + r.cof_base},
+            0,
+            0,
+            0,
+            wrap_sub(r.codeptr_base, r.ptr_base),
+            wrap_sub(r.code_base, r.ptr_base),
+            wrap_sub(r.cconst_base, r.cof_base),
+            wrap_sub(r.sp_base, r.nidxs_base),
+            r.term_pos,
+            r.code_pos};
+}
 
 // Copies the atoms of operand term t to the result, in order.
-inline void copy_atoms(const Operand& w, Result& r, int32_t t) {
+template <class W, class R>
+inline void copy_atoms(const W& w, R& r, int32_t t) {
     const int32_t u1 = w.codeptr(int64_t(t) + 1);
     for (int32_t u = w.codeptr(t); u < u1; ++u) r.put_atom(w.i32.at(w.code_base, u), w.f64.at(w.cconst_base, u));
 }
