@@ -128,30 +128,24 @@ inline bool contiguous(const R& x) {
 // negative): the main segments are then read and written without any
 // offset, which leaves registers free in the kernels' loops.  Only for
 // contiguous records whose main segments the call reaches.
-inline OperandOn<Flat> flat(const Operand& w) {
-    return {{w.i32.ptr + w.ptr_base},
-            {w.i64.ptr + w.nidxs_base},
-            {w.f64.ptr + w.cof_base},
-            0,
-            0,
-            0,
-            wrap_sub(w.codeptr_base, w.ptr_base),
-            wrap_sub(w.code_base, w.ptr_base),
-            wrap_sub(w.cconst_base, w.cof_base)};
+template <class FlatRecord, class Record>
+inline FlatRecord rebased(const Record& x) {
+    FlatRecord f{};
+    f.i32.ptr = x.i32.ptr + x.ptr_base;
+    f.i64.ptr = x.i64.ptr + x.nidxs_base;
+    f.f64.ptr = x.f64.ptr + x.cof_base;
+    f.codeptr_base = wrap_sub(x.codeptr_base, x.ptr_base);
+    f.code_base = wrap_sub(x.code_base, x.ptr_base);
+    f.cconst_base = wrap_sub(x.cconst_base, x.cof_base);
+    return f;
 }
+inline OperandOn<Flat> flat(const Operand& w) { return rebased<OperandOn<Flat>>(w); }
 inline ResultOn<Flat> flat(const Result& r) {
-    return {{r.i32.ptr + r.ptr_base},
-            {r.i64.ptr + r.nidxs_base},
-            {r.f64.ptr + r.cof_base},
-            0,
-            0,
-            0,
-            wrap_sub(r.codeptr_base, r.ptr_base),
-            wrap_sub(r.code_base, r.ptr_base),
-            wrap_sub(r.cconst_base, r.cof_base),
-            wrap_sub(r.sp_base, r.nidxs_base),
-            r.term_pos,
-            r.code_pos};
+    ResultOn<Flat> f = rebased<ResultOn<Flat>>(r);
+    f.sp_base = wrap_sub(r.sp_base, r.nidxs_base);
+    f.term_pos = r.term_pos;
+    f.code_pos = r.code_pos;
+    return f;
 }
 
 // Copies the atoms of operand term t to the result, in order.
