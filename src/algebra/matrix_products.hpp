@@ -102,8 +102,8 @@ inline int32_t count_runs(int32_t n, Key key) {
 // How far ahead a walk asks for its operand's elements: the ptr entry of
 // the element 2*kAhead entries ahead, the terms of the one kAhead ahead.
 // Far enough for a read from memory to arrive in time when x is larger than
-// the caches (8 left half of that wait exposed at 10^6 variables), and the
-// lines asked for (about 3*kAhead) still fit in L1.
+// the caches (a distance of 8 left half of that wait exposed at 10^6
+// variables), and the lines asked for (about 3*kAhead) still fit in L1.
 inline constexpr int64_t kAhead = 32;
 
 // A walk's requests for the operand elements to come (see prefetch_element).
