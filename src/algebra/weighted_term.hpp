@@ -21,7 +21,6 @@
 namespace pendrix::algebra {
 
 using structure::contiguous;
-using structure::Flat;
 using structure::flat;
 using structure::Operand;
 using structure::Result;

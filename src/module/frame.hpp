@@ -126,6 +126,27 @@ struct Seg {
     bool absent() const { return array.absent(); }
 };
 
+// A unit-stride view: element k is ptr[k].  A kernel reads through it only
+// after checking that the array's stride is 1, which spares the stride
+// multiply of every access on the usual call.
+template <class T>
+struct Flat {
+    T* ptr = nullptr;
+
+    T& operator[](int64_t k) const { return ptr[k]; }
+    T& at(int32_t base, int64_t k) const { return ptr[int64_t(base) + k]; }
+};
+
+// The unit-stride view of a contiguous array, or of a segment from its base.
+template <class T>
+inline Flat<T> flat(const Array<T>& a) {
+    return Flat<T>{a.ptr};
+}
+template <class T>
+inline Flat<T> flat(const Seg<T>& s) {
+    return Flat<T>{s.array.ptr + s.base};
+}
+
 // A two-dimensional typed array: element (i, j) is ptr[i*stride0 + j*stride1].
 template <class T>
 struct Matrix {

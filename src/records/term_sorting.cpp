@@ -380,21 +380,14 @@ void copy_record(Array<const int32_t> wi32, Array<const int64_t> wi64, Array<con
     }
 }
 
-// A segment of a unit-stride array as a plain pointer to its entry 0: one
-// register per segment, no stride and no base in the index arithmetic.  The
-// merge passes are templates over the segment type, `Unit` choosing this one
-// or the general Seg; each entry point makes that choice once per call, and
-// only for arrays that are present.
-template <class T>
-struct UnitSeg {
-    T* ptr;
-
-    T& operator[](int64_t k) const { return ptr[k]; }
-};
-
+// The merge passes are templates over the segment view, `Unit` choosing the
+// unit-stride Flat (a plain pointer to the segment's entry 0: one register
+// per segment, no stride and no base in the index arithmetic) or the general
+// Seg; each entry point makes that choice once per call, and only for
+// arrays that are present.
 template <bool Unit, class T>
 auto view(Array<T> array, int32_t base) {
-    if constexpr (Unit) return UnitSeg<T>{array.segment(base).ptr};
+    if constexpr (Unit) return flat(Seg<T>{array, base});
     else return Seg<T>{array, base};
 }
 

@@ -28,27 +28,6 @@ inline Array<const T> read_only(const Array<T>& a) {
     return Array<const T>{a.ptr, a.stride, a.count};
 }
 
-// A unit-stride view of a stack array: element k is ptr[k].  A kernel reads
-// through it only after checking that the array's stride is 1 (contiguous()),
-// which spares the stride multiply of every access on the usual call.
-template <class T>
-struct Flat {
-    T* ptr = nullptr;
-
-    T& operator[](int64_t k) const { return ptr[k]; }
-    T& at(int32_t base, int64_t k) const { return ptr[int64_t(base) + k]; }
-};
-
-template <class T>
-inline Flat<T> flat(const Array<T>& a) {
-    return Flat<T>{a.ptr};
-}
-// A segment through a unit-stride view from its base (a contiguous array).
-template <class T>
-inline Flat<T> flat(const Seg<T>& s) {
-    return Flat<T>{s.array.ptr + s.base};
-}
-
 // An operand record on a stack: the three arrays and its segment bases.
 // Bases of segments the operation does not touch may hold anything.  View
 // is Array (any stride) or Flat (unit stride).
