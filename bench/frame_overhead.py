@@ -1,41 +1,40 @@
 """Per-call cost of the entry frame, beside two hand-written C functions of
 the same arity: one that takes each buffer with PyObject_GetBuffer, one that
 makes a memory view of each.  Each case calls an entry point whose kernel
-does no work for the counts given, so what is measured is the frame.
+does no work for the counts given (every count 0, every array that sets a
+loop's length empty), so what is measured is the frame: the arguments
+parsed, every array acquired and checked, released, the result built.
 
-    /usr/bin/python3 bench/frame_overhead.py [BUILD_DIR]
+    /usr/bin/python3 bench/frame_overhead.py [BUILD] [--quick]
 """
 import array
-import importlib.machinery
-import importlib.util
 import os
 import subprocess
 import sys
 import sysconfig
+import tempfile
 import timeit
 
 import numpy as np
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+from kernels import load, options  # noqa: E402  (the loader and command line of the other benchmarks)
 
 # (label, entry point, argument template): "i" an int 0; an array of four
-# zeros: "a" int32, "q" int64, "f" double.  All counts are 0.
+# zeros: "a" int32, "q" int64, "f" double; an empty array: "A" int32, "Q"
+# int64.  All counts are 0, and an array whose length is a kernel's count is
+# empty, so no kernel reads or writes an entry.
 CASES = [
     ("scalars only", "_c_closure_134", "ii"),                    # capacity already large enough
-    ("1 array", "_c_closure_0", "ia"),                           # extent product
+    ("1 array", "_c_closure_0", "iA"),                           # extent product of an empty shape
     ("4 arrays", "_c_closure_383", "iiiiiiiifaqa"),              # term-merge count, no elements
-    ("8 arrays", "_c_closure_398", "iiiiiqiiiiiiiifaqiiifaqa"),  # pick fill, no indexes
+    ("8 arrays", "_c_closure_398", "iiiiiQiiiiiiiifaqiiifaqa"),  # pick fill, no indexes
 ]
-CASE_STEPS = ("scalars only: the capacity check (134); 1 array: the extent product (0); 4 arrays: the merge count "
-              "(383);\n8 arrays: the pick fill (398)")
-
-
-def load(path, name):
-    loader = importlib.machinery.ExtensionFileLoader(name, path)
-    spec = importlib.util.spec_from_file_location(name, path, loader=loader)
-    mod = importlib.util.module_from_spec(spec)
-    loader.exec_module(mod)
-    return mod
+CASE_STEPS = ("scalars only: the capacity check (134); 1 array: the extent product (0) of an empty shape; 4 arrays:"
+              " the merge\ncount (383) of no elements; 8 arrays: the pick fill (398) of an empty index list")
+DTYPES = {"a": np.int32, "q": np.int64, "f": np.float64}
+FORMATS = {"a": "i", "q": "q", "f": "d"}
 
 
 C_HEAD = r"""
@@ -101,7 +100,7 @@ def build_handwritten(cases, nres, outdir):
     src, methods = [C_HEAD], []
     for k, ((_, _, tmpl), nr) in enumerate(zip(cases, nres)):
         fmt = "".join("i" if c == "i" else "O" for c in tmpl)
-        want = "".join({"a": "i", "q": "q", "f": "d"}[c] for c in tmpl if c != "i")
+        want = "".join(FORMATS[c.lower()] for c in tmpl if c != "i")
         ns, na = max(1, tmpl.count("i")), max(1, len(want))
         si = ai = 0
         dest = ""
@@ -123,26 +122,31 @@ def build_handwritten(cases, nres, outdir):
     with open(c_path, "w") as fh:
         fh.write("\n".join(src))
     inc = sysconfig.get_paths()["include"]
-    subprocess.run(["gcc", "-O2", "-shared", "-fPIC", "-I", inc, c_path, "-o", so_path], check=True)
+    # The compiler runs without a preloaded sanitizer runtime (the suite's sanitizer run preloads one into
+    # every process it starts); the functions themselves are plain C in either build's interpreter.
+    env = {k: v for k, v in os.environ.items() if k != "LD_PRELOAD"}
+    subprocess.run(["gcc", "-O2", "-shared", "-fPIC", "-I", inc, c_path, "-o", so_path], check=True, env=env)
     return load(so_path, "handwritten")
 
 
 def arguments(tmpl, kind):
     def arr(c):
+        n = 0 if c.isupper() else 4
         if kind == "numpy":
-            return np.zeros(4, dtype={"a": np.int32, "q": np.int64, "f": np.float64}[c])
-        return array.array({"a": "i", "q": "q", "f": "d"}[c], [0] * 4)
+            return np.zeros(n, dtype=DTYPES[c.lower()])
+        return array.array(FORMATS[c.lower()], [0] * n)
     return tuple(0 if c == "i" else arr(c) for c in tmpl)
 
 
-def ns_per_call(fn, args, number=200000):
+def ns_per_call(fn, args, number, runs):
     t = timeit.Timer("f(*a)", globals={"f": fn, "a": args})
-    return min(t.repeat(5, number)) / number * 1e9
+    return min(t.repeat(runs, number)) / number * 1e9
 
 
 def main():
-    build = sys.argv[1] if len(sys.argv) > 1 else os.path.join(HERE, "..", "build")
-    px = load(os.path.join(build, "pendrix.abi3.so"), "pendrix")
+    args = options(__doc__)
+    px = load(args.module)
+    number, runs = (100, 1) if args.quick else (200000, 5)
     cases, nres = [], []
     for label, name, tmpl in CASES:
         try:
@@ -152,7 +156,20 @@ def main():
             continue
         cases.append((label, name, tmpl))
         nres.append(len(got) if isinstance(got, tuple) else 1)
-    hw = build_handwritten(cases, nres, os.path.join(HERE, "build"))
+    if args.quick:  # the suite's run: nothing is left in the source tree
+        with tempfile.TemporaryDirectory() as scratch:
+            hw = build_handwritten(cases, nres, scratch)
+    else:
+        hw = build_handwritten(cases, nres, os.path.join(HERE, "build"))
+    # With every count 0 each entry point hands its scalars back as they came, as the hand-written
+    # functions do.
+    for k, (label, name, tmpl) in enumerate(cases):
+        for kind in ("numpy", "array"):
+            a = arguments(tmpl, kind)
+            want = [getattr(hw, f % k)(*a) for f in ("getbuf_%d", "memview_%d")]
+            if want != [getattr(px, name)(*a)] * 2:
+                sys.exit("%s (%s, %s arrays): %r, the hand-written functions %r"
+                         % (label, name, kind, getattr(px, name)(*a), want))
     print("ns per call of an entry point whose kernel does no work, beside hand-written C functions of the same")
     print("arity (getbuffer: PyObject_GetBuffer per array; memoryview: a memory view per array).")
     print(CASE_STEPS)
@@ -160,12 +177,12 @@ def main():
     print("%-14s %-8s %12s %12s %12s %8s" % ("case", "arrays", "pendrix", "getbuffer", "memoryview", "ratio"))
     for k, (label, name, tmpl) in enumerate(cases):
         for kind in ("numpy", "array"):
-            args = arguments(tmpl, kind)
+            a = arguments(tmpl, kind)
             fn = getattr(px, name)
-            ns_per_call(fn, args, 20000)  # warm up
-            p = ns_per_call(fn, args)
-            g = ns_per_call(getattr(hw, "getbuf_%d" % k), args)
-            m = ns_per_call(getattr(hw, "memview_%d" % k), args)
+            ns_per_call(fn, a, number // 10, 1)  # warm up
+            p = ns_per_call(fn, a, number, runs)
+            g = ns_per_call(getattr(hw, "getbuf_%d" % k), a, number, runs)
+            m = ns_per_call(getattr(hw, "memview_%d" % k), a, number, runs)
             print("%-14s %-8s %10.1f ns %10.1f ns %10.1f ns %7.2fx" % (label, kind, p, g, m, p / min(g, m)))
 
 

@@ -8,7 +8,7 @@ Two records: random native indexes with about 30% duplicates (merge sort
 path) and narrow key ranges within each element (counting path).  Also the
 work-stack counting sort by column beside np.argsort(kind="stable").
 
-    /usr/bin/python3 bench/normalisation.py [BUILD_DIR]
+    /usr/bin/python3 bench/normalisation.py [BUILD] [--quick]
 """
 import os
 import sys
@@ -17,46 +17,49 @@ import numpy as np
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
-from kernels import best, load  # noqa: E402  (the loader and timer the kernel benchmark uses)
+from kernels import best, load, options  # noqa: E402  (the loader, command line and timer of the other benchmarks)
 
-NNZ = 1_000_000
-NELEM = 100_000
+# (terms, elements) of the records, and of a quick run's
+RECORD, QUICK_RECORD = (1_000_000, 100_000), (20_000, 2_000)
 NVARS = 1 << 20
+# (keys, columns) of the counting sorts by column, and of a quick run's
+COLUMN_SORTS = ((1_000_000, 1000), (1_000_000, 100_000), (100_000, 10))
+QUICK_COLUMN_SORTS = ((10_000, 10), (10_000, 1000), (1_000, 10))
 
 
-def element_sizes(rng):
-    """NELEM element sizes summing to NNZ, about ten on average (cut points at random)."""
-    cuts = np.sort(rng.choice(np.arange(1, NNZ), NELEM - 1, replace=False))
-    ptr = np.concatenate(([0], cuts, [NNZ])).astype(np.int32)
+def element_sizes(rng, nnz, nelem):
+    """nelem element sizes summing to nnz, about ten on average (cut points at random)."""
+    cuts = np.sort(rng.choice(np.arange(1, nnz), nelem - 1, replace=False))
+    ptr = np.concatenate(([0], cuts, [nnz])).astype(np.int32)
     return ptr
 
 
-def wide_record(rng):
+def wide_record(rng, nnz, nelem):
     """Random native indexes; about 30% of the terms repeat an index of their element."""
-    ptr = element_sizes(rng)
-    keys = rng.integers(0, NVARS, NNZ, dtype=np.int64)
+    ptr = element_sizes(rng, nnz, nelem)
+    keys = rng.integers(0, NVARS, nnz, dtype=np.int64)
     sizes = np.diff(ptr)
-    elem = np.repeat(np.arange(NELEM), sizes)
-    dup = rng.random(NNZ) < 0.3
+    elem = np.repeat(np.arange(nelem), sizes)
+    dup = rng.random(nnz) < 0.3
     # A duplicate copies the key of a random term of its own element.
-    src = ptr[elem] + (rng.random(NNZ) * sizes[elem]).astype(np.int64)
+    src = ptr[elem] + (rng.random(nnz) * sizes[elem]).astype(np.int64)
     keys[dup] = keys[src[dup]]
     return ptr, keys
 
 
-def narrow_record(rng):
+def narrow_record(rng, nnz, nelem):
     """Each element's keys lie in a range narrower than its term count."""
-    ptr = element_sizes(rng)
+    ptr = element_sizes(rng, nnz, nelem)
     sizes = np.diff(ptr)
-    elem = np.repeat(np.arange(NELEM), sizes)
-    base = rng.integers(0, NVARS, NELEM, dtype=np.int64)
-    keys = base[elem] + (rng.random(NNZ) * np.maximum(sizes[elem] - 1, 1)).astype(np.int64)
+    elem = np.repeat(np.arange(nelem), sizes)
+    base = rng.integers(0, NVARS, nelem, dtype=np.int64)
+    keys = base[elem] + (rng.random(nnz) * np.maximum(sizes[elem] - 1, 1)).astype(np.int64)
     return ptr, keys
 
 
-def coefficients(rng):
+def coefficients(rng, nnz):
     # Non-zero and never -0.0, so every run is kept and the sums agree bit for bit.
-    return rng.integers(1, 1000, NNZ).astype(np.float64) / 8.0
+    return rng.integers(1, 1000, nnz).astype(np.float64) / 8.0
 
 
 class Normalise:
@@ -159,10 +162,10 @@ def same(a, b):
     return all(np.array_equal(x, y) for x, y in zip(a, b))
 
 
-def normalisation(px):
+def normalisation(px, nnz, nelem, runs):
     rng = np.random.default_rng(16)
-    cof = coefficients(rng)
-    print("normalisation, %d terms over %d elements, ns per term" % (NNZ, NELEM))
+    cof = coefficients(rng, nnz)
+    print("normalisation, %d terms over %d elements, ns per term" % (nnz, nelem))
     print("pendrix: the whole sequence; sort: sortedness test (380), largest term count (377) and x-stack sort")
     print("(378); count: merge count (383); fill: merge fill (386); w-sort: the w-stack sort (379) alone, not in")
     print("the sequence;")
@@ -176,13 +179,13 @@ def normalisation(px):
                               ("wide+code", wide_record, True)):
         if code:
             rng = np.random.default_rng(16)  # the same wide record again
-            cof = coefficients(rng)
-        ptr, keys = make(rng)
+            cof = coefficients(rng, nnz)
+        ptr, keys = make(rng, nnz, nelem)
         want = numpy_argsort(ptr, keys, cof)
         if not same(want, numpy_lexsort(ptr, keys, cof)):
             raise SystemExit("numpy formulations disagree on the %s record" % label)
-        ref_a = best(lambda: numpy_argsort(ptr, keys, cof)) / NNZ * 1e9
-        ref_l = best(lambda: numpy_lexsort(ptr, keys, cof)) / NNZ * 1e9
+        ref_a = best(lambda: numpy_argsort(ptr, keys, cof), runs) / nnz * 1e9
+        ref_l = best(lambda: numpy_lexsort(ptr, keys, cof), runs) / nnz * 1e9
         for step, layout in ((1, "contiguous"), (2, "strided")):
             run = Normalise(px, ptr, keys, cof, step, code)
             if not same(run.result(), want):
@@ -191,24 +194,24 @@ def normalisation(px):
             start = run.nelem + 1
             if not np.array_equal(run.wi32[start:start + run.nnz], run.xi32[:run.nnz]):
                 raise SystemExit("the two sorts disagree on the %s record (%s)" % (label, layout))
-            t = best(run) / NNZ * 1e9
-            ts = best(run.sort) / NNZ * 1e9
-            tc = best(run.count) / NNZ * 1e9
+            t = best(run, runs) / nnz * 1e9
+            ts = best(run.sort, runs) / nnz * 1e9
+            tc = best(run.count, runs) / nnz * 1e9
             rnc = run.count()[0]
-            tf = best(lambda: run.fill(rnc)) / NNZ * 1e9
-            tw = best(run.wsort) / NNZ * 1e9
+            tf = best(lambda: run.fill(rnc), runs) / nnz * 1e9
+            tw = best(run.wsort, runs) / nnz * 1e9
             print("%-10s %-10s %9.1f %7.1f %7.1f %7.1f %7.1f %11.1f %11.1f %7.2fx" % (
                 label, layout, t, ts, tc, tf, tw, ref_a, ref_l, t / min(ref_a, ref_l)))
 
 
-def column_sort(px):
+def column_sort(px, cases, runs):
     """Counting sort of row-major linear indexes by column (clear, count, prefix, scatter)."""
     print()
     print("counting sort by column (clear, count, prefix and scatter: 325 to 328), ns per key, beside numpy's")
     print("stable argsort of the column numbers; ratio = pendrix time / numpy time: below 1 pendrix is faster.")
     print("%-22s %9s %14s %8s" % ("keys x columns", "pendrix", "np stable", "ratio"))
     rng = np.random.default_rng(325)
-    for nkeys, m in ((1_000_000, 1000), (1_000_000, 100_000), (100_000, 10)):
+    for nkeys, m in cases:
         keys = np.sort(rng.choice(np.arange(m * max(1, 4 * nkeys // m), dtype=np.int64), nkeys, replace=False))
         wi64 = keys.copy()
         xi32 = np.zeros(nkeys + m + 1, np.int32)
@@ -226,16 +229,16 @@ def column_sort(px):
         run()
         if not np.array_equal(xi32[xperm:xperm + nkeys], ref()):
             raise SystemExit("counting sort and numpy disagree (%d keys, %d columns)" % (nkeys, m))
-        t = best(run) / nkeys * 1e9
-        r = best(ref) / nkeys * 1e9
+        t = best(run, runs) / nkeys * 1e9
+        r = best(ref, runs) / nkeys * 1e9
         print("%-22s %9.1f %14.1f %7.2fx" % ("%d x %d" % (nkeys, m), t, r, t / r))
 
 
 def main():
-    build = sys.argv[1] if len(sys.argv) > 1 else os.path.join(HERE, "..", "build")
-    px = load(os.path.join(build, "pendrix.abi3.so"))
-    normalisation(px)
-    column_sort(px)
+    args = options(__doc__)
+    px = load(args.module)
+    normalisation(px, *(QUICK_RECORD if args.quick else RECORD), args.runs)
+    column_sort(px, QUICK_COLUMN_SORTS if args.quick else COLUMN_SORTS, args.runs)
 
 
 if __name__ == "__main__":

@@ -7,7 +7,7 @@ the same triplets (coo -> csr, indices sorted) in the same run.  Results are
 checked equal before timing.  Then the time of each step of the request, per
 entry of M.
 
-    /usr/bin/python3 bench/typical_request.py [BUILD_DIR]
+    /usr/bin/python3 bench/typical_request.py [BUILD] [--quick]
 """
 import os
 import sys
@@ -19,12 +19,13 @@ import scipy.sparse as sps
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "tests"))
-from kernels import best_by_turns, load  # noqa: E402  (the loader and timer of the other benchmarks)
+from kernels import best_by_turns, load, options  # noqa: E402  (the loader, command line and timer of the others)
 from support import pipeline  # noqa: E402
 from support.pipeline import Stack, typical_request  # noqa: E402
 
 # (rows, columns of M, entries per row, runs): the best of `runs` is taken.
 CASES = [(10_000, 10_000, 10, 9), (100_000, 100_000, 10, 7), (100_000, 20_000, 30, 5), (1_000_000, 1_000_000, 10, 5)]
+QUICK_CASES = [(1_000, 1_000, 10, 1), (1_000, 200, 30, 1)]
 
 # The calls of the request in the order it makes them, named by what they do.
 STEPS = [
@@ -116,8 +117,8 @@ def measure(px, mrows, mcols, per_row, runs, rng):
 
 
 def main():
-    build = sys.argv[1] if len(sys.argv) > 1 else os.path.join(HERE, "..", "build")
-    px = load(os.path.join(build, "pendrix.abi3.so"))
+    args = options(__doc__)
+    px = load(args.module)
     rng = np.random.default_rng(0)
     print(LEGEND)
     print()
@@ -125,7 +126,7 @@ def main():
                                                        "scipy ns/e", "ratio fresh", "ratio kept"))
     columns = []
     started = time.perf_counter()
-    for mrows, mcols, per_row, runs in CASES:
+    for mrows, mcols, per_row, runs in QUICK_CASES if args.quick else CASES:
         nnz, fresh_t, kept_t, scipy_t, steps = measure(px, mrows, mcols, per_row, runs, rng)
         per = 1e9 / nnz
         print("%9d %7d %9d | %10.1f %10.1f %10.1f | %10.2fx %9.2fx" % (
