@@ -200,9 +200,15 @@ _MISALIGNED = [
     ("double rank 2", lambda: px_call(279, 1, 2, 0, misaligned("d", [1.0, 2.0]).cast("B").cast("d", (1, 2)),
                                       np.zeros(2), np.zeros((1, 2)), np.zeros(2))),
     ("object-list item", lambda: px_call(250, 0, i32([0]), 0, numpy_list([misaligned("i", [1])]), i32([1]))),
+    # 8-byte elements 4 bytes off: aligned for int32, not for their own size
+    ("int64 read 4 off", lambda: px_call(105, -1, 1, 5, misaligned("q", [1, 9], offset=4))),
+    ("int64 written 4 off", lambda: px_call(201, 1, i32([0]), misaligned("q", [0], offset=4), i32([3]))),
+    ("double read 4 off", lambda: px_call(23, 1, misaligned("d", [1.0], offset=4), np.zeros(1), np.zeros(1))),
+    ("double written 4 off", lambda: px_call(23, 1, np.zeros(1), np.zeros(1), misaligned("d", [0.0], offset=4))),
 ]
 _MISALIGNED_NAMES = {"int32 read": "shape", "int32 written": "res", "int64 written": "pstrides",
-                     "double rank 2": "lb", "object-list item": "nidxlist"}
+                     "double rank 2": "lb", "object-list item": "nidxlist", "int64 read 4 off": "values",
+                     "int64 written 4 off": "pstrides", "double read 4 off": "slx", "double written 4 off": "yx"}
 
 
 def px_call(n, *args):
