@@ -8,6 +8,8 @@ import sys
 
 import pytest
 
+from support.processes import without_sanitizer
+
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 README = open(os.path.join(ROOT, "README.md")).read()
 
@@ -58,9 +60,8 @@ def test_sanitizer_command_finds_a_read_past_an_array(clone, tmp_path):
                       "print(pendrix._c_closure_105(-1, 7, 13, np.arange(6, dtype=np.int64)))\n")
     command = block_after("reports the first").split("\n", 1)[1]  # without its `make asan` line
     # from a user's shell, not from inside this sanitizer run
-    shell = {k: v for k, v in env.items() if k not in ("LD_PRELOAD", "ASAN_OPTIONS", "LSAN_OPTIONS",
-                                                        "UBSAN_OPTIONS", "PYTHONMALLOC")}
-    out = subprocess.run(["bash", "-c", command], cwd=cwd, env=shell, capture_output=True, text=True)
+    out = subprocess.run(["bash", "-c", command], cwd=cwd, env=without_sanitizer(env), capture_output=True,
+                         text=True)
     assert out.returncode != 0 and "heap-buffer-overflow" in out.stderr, out.stderr[-2000:]
     assert "_c_closure_105" in out.stderr
 

@@ -8,6 +8,8 @@ import subprocess
 
 import pytest
 
+from support.processes import without_sanitizer
+
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 SOURCES = sorted(glob.glob(os.path.join(ROOT, "src", "*", "*.cpp")))
 
@@ -39,13 +41,17 @@ def test_every_entry_point_has_one_row_numbered_on_its_opening_line():
     assert sorted(rows_in_sources()) == list(range(630))
 
 
+def make_row(number):
+    return subprocess.run(["make", "-s", "--no-print-directory", "-C", ROOT, "row", "N=%d" % number],
+                          capture_output=True, text=True, env=without_sanitizer())
+
+
 # One-line rows, rows wrapped over several lines, and the rows whose number
 # once stood on the line after the opening one.
 @pytest.mark.parametrize("number", [0, 50, 279, 324, 330, 332, 356, 469, 483, 629])
 def test_make_row_prints_the_whole_row(number):
     path, line, text = rows_in_sources()[number]
-    out = subprocess.run(["make", "-s", "--no-print-directory", "-C", ROOT, "row", "N=%d" % number],
-                         capture_output=True, text=True, check=True).stdout
+    out = make_row(number).stdout
     header, _, body = out.partition("\n")
     assert os.path.samefile(os.path.join(ROOT, header.split(":")[0]), path)
     assert header.split(":")[1] == str(line)
@@ -53,6 +59,5 @@ def test_make_row_prints_the_whole_row(number):
 
 
 def test_make_row_says_when_there_is_no_such_row():
-    out = subprocess.run(["make", "-s", "--no-print-directory", "-C", ROOT, "row", "N=630"],
-                         capture_output=True, text=True)
+    out = make_row(630)
     assert out.returncode != 0 and "no row for _c_closure_630" in out.stdout
