@@ -40,13 +40,15 @@ test-normal: build
 
 # The interpreter is not instrumented, so the sanitizer runtime is preloaded;
 # leaks are reported for the module's own allocations only (tests/lsan.supp
-# names the interpreter's and numpy's allocators).
+# names the interpreter's and numpy's allocators).  Output is captured at the
+# Python level only (--capture=sys), so a sanitizer report, written to the
+# process's own stderr as it aborts, reaches the terminal.
 test-asan: asan
 	LD_PRELOAD="$$(g++ -print-file-name=libasan.so) $$(g++ -print-file-name=libubsan.so)" \
 	ASAN_OPTIONS=detect_leaks=1:malloc_context_size=2:halt_on_error=1 \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
 	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-	PENDRIX_MODULE=$(ASAN_BUILD)/pendrix.abi3.so PYTHONMALLOC=malloc $(PYTEST) tests
+	PENDRIX_MODULE=$(ASAN_BUILD)/pendrix.abi3.so PYTHONMALLOC=malloc $(PYTEST) --capture=sys tests
 
 demo: build
 	PENDRIX_MODULE=$(BUILD)/pendrix.abi3.so $(PY) examples/demo.py
