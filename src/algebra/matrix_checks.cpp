@@ -66,7 +66,9 @@ void order_until_failure(int32_t& unsorted, const Triplets& m, int32_t n) {
 // over the entries: the pairs are tested as the range check reaches them,
 // and an order failure counts only once every entry has passed the range
 // check.  Each check reads nothing past its own first failure, as the two
-// walks in turn would; the entries are read once instead of twice.
+// walks in turn would: a column subscript is read only once its row has passed,
+// and the walk ends at the first entry out of range.  The entries are read
+// once instead of twice.
 void range_then_order(int32_t& outofrange, int32_t& unsorted, const Triplets& m, int32_t n, int32_t mrows,
                       int32_t mcols) {
     if (n <= 0) return;
@@ -81,8 +83,13 @@ void range_then_order(int32_t& outofrange, int32_t& unsorted, const Triplets& m,
     bool order_failed = false;
     int64_t previous = 0;
     for (int32_t k = 0; k < n; ++k) {
-        const uint32_t i = uint32_t(m.subi[k]), j = uint32_t(m.subj[k]);
-        if ((i >= rows) | (j >= cols)) {
+        const uint32_t i = uint32_t(m.subi[k]);
+        if (i >= rows) {
+            outofrange = 1;
+            return;
+        }
+        const uint32_t j = uint32_t(m.subj[k]);
+        if (j >= cols) {
             outofrange = 1;
             return;
         }

@@ -1,7 +1,7 @@
 // One row per entry point: its arguments in order, its result and its kernel.
 //
 //   PENDRIX_ENTRY(50, (I(acc), I(n), IN(i32, shape)), (V(acc)),
-//                 acc = seeded_product(acc, n, shape));
+//                 acc = prefix_product(acc, n, shape));
 //
 // declares _c_closure_50 with the arguments `acc` (i), `n` (i) and `shape`
 // (an optional rank-1 int32 array the kernel only reads) that returns `acc`.
@@ -10,6 +10,9 @@
 // Array<T> / Matrix<T>, object lists as ObjectList.  It may `return
 // Status::no_memory` when a scratch array could not be made; `NOT_BUILT`
 // marks an entry point whose kernel is still to come.
+//
+// A row's number stands on its opening line, `PENDRIX_ENTRY(50,`, so that
+// `make row N=50` (and a grep for that text) finds it.
 //
 // Argument forms:
 //   I(x) L(x) D(x)            scalars: int32, int64, double
@@ -44,8 +47,9 @@ constexpr ArgSpec scalar_arg(char letter, const char* name) {
     return ArgSpec{letter, Elem::none, 0, false, name, Cond{CondOp::always_optional}, Cond{}};
 }
 constexpr ArgSpec array_arg(Elem e, uint8_t rank, bool written, CondOp need, const char* name,
-                            const char* cond_name = nullptr, int64_t cond_value = 0, CondOp also = CondOp::always_required,
-                            const char* also_name = nullptr, int64_t also_value = 0) {
+                            const char* cond_name = nullptr, int64_t cond_value = 0,
+                            CondOp also = CondOp::always_required, const char* also_name = nullptr,
+                            int64_t also_value = 0) {
     return ArgSpec{'O', e, rank, written, name, Cond{need, -1, false, cond_value, cond_name},
                    Cond{also, -1, false, also_value, also_name}};
 }

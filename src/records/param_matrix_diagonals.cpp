@@ -148,20 +148,21 @@ PENDRIX_ENTRY(329,
               left_sparse(Keys{xi64, xsp_base}, pnnz, pcols, Keys{wi64, sp_base}, Ints{xi32, xperm_base}, nelem, ecols,
                           sink));
 
-PENDRIX_ENTRY(
-    330,
-    (I(cconst_base), I(code_base), I(codeptr_base), I(cof_base), I(ecols), I(xperm_base), I(ncodeatom), I(nelem),
-     I(nidxs_base), I(nout), I(pcols), I(xpar_base), I(pnnz), I(xsp_base), I(ptr_base), I(rcconst_base), I(rcode_base),
-     I(rcodeptr_base), I(rcof_base), OUT(f64, rf64), OUT(i32, ri32), OUT(i64, ri64), I(rnelem), I(rnidxs_base), I(rnnz),
-     I(rptr_base), I(rshape_base), I(rsp_base), I(sp_base), IN(f64, wf64), IN(i32, wi32), IN(i64, wi64), IN(i32, xi32),
-     IN(i64, xi64)),
-    (),
-    // Nothing at all for an empty result, not even the shape.
-    if (rnelem <= 0) return Status::ok;
-    Head{ri32, rptr_base, rcodeptr_base, rshape_base, nout}.write(rnnz > 0);
-    int32_t code_pos = 0, term_pos = 0, elem_pos = 0; const pprod::Operand e = PP_OPERAND; FillSink sink{
-        {PP_TARGET, code_pos, term_pos}, {ri32, ri64, rptr_base, rsp_base, elem_pos}, e, Ints{xi32, xpar_base}};
-    left_sparse(Keys{xi64, xsp_base}, pnnz, pcols, Keys{wi64, sp_base}, Ints{xi32, xperm_base}, nelem, ecols, sink));
+PENDRIX_ENTRY(330,
+              (I(cconst_base), I(code_base), I(codeptr_base), I(cof_base), I(ecols), I(xperm_base), I(ncodeatom),
+               I(nelem), I(nidxs_base), I(nout), I(pcols), I(xpar_base), I(pnnz), I(xsp_base), I(ptr_base),
+               I(rcconst_base), I(rcode_base), I(rcodeptr_base), I(rcof_base), OUT(f64, rf64), OUT(i32, ri32),
+               OUT(i64, ri64), I(rnelem), I(rnidxs_base), I(rnnz), I(rptr_base), I(rshape_base), I(rsp_base),
+               I(sp_base), IN(f64, wf64), IN(i32, wi32), IN(i64, wi64), IN(i32, xi32), IN(i64, xi64)),
+              (),
+              // Nothing at all for an empty result, not even the shape.
+              if (rnelem <= 0) return Status::ok;
+              Head{ri32, rptr_base, rcodeptr_base, rshape_base, nout}.write(rnnz > 0);
+              int32_t code_pos = 0, term_pos = 0, elem_pos = 0; const pprod::Operand e = PP_OPERAND;
+              FillSink sink{{PP_TARGET, code_pos, term_pos}, {ri32, ri64, rptr_base, rsp_base, elem_pos}, e,
+                            Ints{xi32, xpar_base}};
+              left_sparse(Keys{xi64, xsp_base}, pnnz, pcols, Keys{wi64, sp_base}, Ints{xi32, xperm_base}, nelem, ecols,
+                          sink));
 
 PENDRIX_ENTRY(331,
               (I(codeptr_base), I(ecols), I(ncodeatom), I(pcols), I(pnnz), I(xsp_base), I(ptr_base), I(rncodeatom),
@@ -169,16 +170,18 @@ PENDRIX_ENTRY(331,
               (V(rncodeatom), V(rnelem), V(rnnz)), CountSink sink{PP_SIZES, rncodeatom, rnelem, rnnz};
               left_dense(Keys{xi64, xsp_base}, pnnz, pcols, ecols, sink));
 
-PENDRIX_ENTRY(
-    332,
-    (I(cconst_base), I(code_base), I(codeptr_base), I(cof_base), I(ecols), I(ncodeatom), I(nidxs_base), I(nout),
-     I(pcols), I(xpar_base), I(pnnz), I(xsp_base), I(ptr_base), I(rcconst_base), I(rcode_base), I(rcodeptr_base),
-     I(rcof_base), OUT(f64, rf64), OUTR(i32, ri32), OUT(i64, ri64), I(rncodeatom), I(rnidxs_base), I(rptr_base),
-     I(rshape_base), I(rsp_base), IN(f64, wf64), IN(i32, wi32), IN(i64, wi64), IN(i32, xi32), IN(i64, xi64)),
-    (), Head{ri32, rptr_base, rcodeptr_base, rshape_base, nout}.write(rncodeatom > 0);
-    int32_t code_pos = 0, term_pos = 0, elem_pos = 0; const pprod::Operand e = PP_OPERAND; FillSink sink{
-        {PP_TARGET, code_pos, term_pos}, {ri32, ri64, rptr_base, rsp_base, elem_pos}, e, Ints{xi32, xpar_base}};
-    left_dense(Keys{xi64, xsp_base}, pnnz, pcols, ecols, sink));
+PENDRIX_ENTRY(332,
+              (I(cconst_base), I(code_base), I(codeptr_base), I(cof_base), I(ecols), I(ncodeatom), I(nidxs_base),
+               I(nout), I(pcols), I(xpar_base), I(pnnz), I(xsp_base), I(ptr_base), I(rcconst_base), I(rcode_base),
+               I(rcodeptr_base), I(rcof_base), OUT(f64, rf64), OUTR(i32, ri32), OUT(i64, ri64), I(rncodeatom),
+               I(rnidxs_base), I(rptr_base), I(rshape_base), I(rsp_base), IN(f64, wf64), IN(i32, wi32), IN(i64, wi64),
+               IN(i32, xi32), IN(i64, xi64)),
+              (),
+              Head{ri32, rptr_base, rcodeptr_base, rshape_base, nout}.write(rncodeatom > 0);
+              int32_t code_pos = 0, term_pos = 0, elem_pos = 0; const pprod::Operand e = PP_OPERAND;
+              FillSink sink{{PP_TARGET, code_pos, term_pos}, {ri32, ri64, rptr_base, rsp_base, elem_pos}, e,
+                            Ints{xi32, xpar_base}};
+              left_dense(Keys{xi64, xsp_base}, pnnz, pcols, ecols, sink));
 
 PENDRIX_ENTRY(337,
               (I(codeptr_base), I(ecols), I(i), I(j), I(ncodeatom), I(nelem), I(pcols), I(pnnz), I(xperm_base),

@@ -120,18 +120,17 @@ PENDRIX_ENTRY(355,
                            ColumnOrder{Keys{xi64, xsp_base}, Ints{xi32, xperm_base}, pnnz, pcols}, rncodeatom, rnelem,
                            rnnz));
 
-PENDRIX_ENTRY(
-    356,
-    (I(cconst_base), I(code_base), I(code_pos), I(codeptr_base), I(cof_base), I(ebatch), I(ecols), I(elem_pos),
-     I(hassp), I(ncodeatom), I(nelem), I(nidxs_base), I(term_pos), I(pcols), I(xpar_base), I(pnnz), I(xperm_base),
-     I(xsp_base), I(ptr_base), I(rcconst_base), I(rcode_base), I(rcodeptr_base), I(rcof_base), OUT(f64, rf64),
-     OUT(i32, ri32), OUT(i64, ri64), I(rnidxs_base), I(rptr_base), I(rsp_base), I(sp_base), IN(f64, wf64),
-     IN(i32, wi32), IN(i64, wi64), IN(i32, xi32), IN(i64, xi64)),
-    (V(code_pos), V(elem_pos), V(term_pos)),
-    fill(
-        pprod::Operand{
-            {wi32, ptr_base, codeptr_base, ncodeatom > 0}, wi64, wf64, nidxs_base, cof_base, code_base, cconst_base},
-        hassp, SparseRows{Keys{wi64, sp_base}, nelem, ecols}, ebatch,
-        ColumnOrder{Keys{xi64, xsp_base}, Ints{xi32, xperm_base}, pnnz, pcols}, Ints{xi32, xpar_base},
-        pprod::Target{ri32, ri64, rf64, rnidxs_base, rcof_base, rcodeptr_base, rcode_base, rcconst_base},
-        pprod::Closer{ri32, ri64, rptr_base, rsp_base, elem_pos}, code_pos, term_pos));
+PENDRIX_ENTRY(356,
+              (I(cconst_base), I(code_base), I(code_pos), I(codeptr_base), I(cof_base), I(ebatch), I(ecols),
+               I(elem_pos), I(hassp), I(ncodeatom), I(nelem), I(nidxs_base), I(term_pos), I(pcols), I(xpar_base),
+               I(pnnz), I(xperm_base), I(xsp_base), I(ptr_base), I(rcconst_base), I(rcode_base), I(rcodeptr_base),
+               I(rcof_base), OUT(f64, rf64), OUT(i32, ri32), OUT(i64, ri64), I(rnidxs_base), I(rptr_base), I(rsp_base),
+               I(sp_base), IN(f64, wf64), IN(i32, wi32), IN(i64, wi64), IN(i32, xi32), IN(i64, xi64)),
+              (V(code_pos), V(elem_pos), V(term_pos)),
+              fill(
+                  pprod::Operand{{wi32, ptr_base, codeptr_base, ncodeatom > 0}, wi64, wf64, nidxs_base, cof_base,
+                                 code_base, cconst_base},
+                  hassp, SparseRows{Keys{wi64, sp_base}, nelem, ecols}, ebatch,
+                  ColumnOrder{Keys{xi64, xsp_base}, Ints{xi32, xperm_base}, pnnz, pcols}, Ints{xi32, xpar_base},
+                  pprod::Target{ri32, ri64, rf64, rnidxs_base, rcof_base, rcodeptr_base, rcode_base, rcconst_base},
+                  pprod::Closer{ri32, ri64, rptr_base, rsp_base, elem_pos}, code_pos, term_pos));

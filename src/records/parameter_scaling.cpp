@@ -52,16 +52,16 @@ PENDRIX_ENTRY(323,
                   nnz, pprod::Ints{xi32, xpar_base}, rnelem,
                   pprod::Target{ri32, {}, rf64, 0, 0, rcodeptr_base, rcode_base, rcconst_base}));
 
-PENDRIX_ENTRY(
-    324,
-    (I(cconst_base), I(code_base), I(cof_base), I(ncodeatom), I(nidxs_base), I(nnz), I(paramidx), I(ptr_base),
-     I(codeptr_base), I(rcconst_base), I(rcode_base), I(rcodeptr_base), I(rcof_base), OUT(f64, rf64), I(rhassp),
-     OUTR(i32, ri32), OUT(i64, ri64), I(rncodeatom), I(rnd), I(rnelem), I(rnidxs_base), I(rnnz), I(rptr_base),
-     I(rshape_base), I(rsp_base), I(shape_base), I(sp_base), IN(f64, wf64), INR(i32, wi32), IN(i64, wi64)),
-    (),
-    param_times_record(
-        pprod::Operand{
-            {wi32, ptr_base, codeptr_base, ncodeatom > 0}, wi64, wf64, nidxs_base, cof_base, code_base, cconst_base},
-        wi32, wi64, shape_base, sp_base, paramidx,
-        pprod::Target{ri32, ri64, rf64, rnidxs_base, rcof_base, rcodeptr_base, rcode_base, rcconst_base}, rptr_base,
-        rshape_base, rsp_base, ScaledCounts{rnnz, rnelem, rnd, nnz, rhassp, rncodeatom}));
+PENDRIX_ENTRY(324,
+              (I(cconst_base), I(code_base), I(cof_base), I(ncodeatom), I(nidxs_base), I(nnz), I(paramidx), I(ptr_base),
+               I(codeptr_base), I(rcconst_base), I(rcode_base), I(rcodeptr_base), I(rcof_base), OUT(f64, rf64),
+               I(rhassp), OUTR(i32, ri32), OUT(i64, ri64), I(rncodeatom), I(rnd), I(rnelem), I(rnidxs_base), I(rnnz),
+               I(rptr_base), I(rshape_base), I(rsp_base), I(shape_base), I(sp_base), IN(f64, wf64), INR(i32, wi32),
+               IN(i64, wi64)),
+              (),
+              param_times_record(
+                  pprod::Operand{{wi32, ptr_base, codeptr_base, ncodeatom > 0}, wi64, wf64, nidxs_base, cof_base,
+                                 code_base, cconst_base},
+                  wi32, wi64, shape_base, sp_base, paramidx,
+                  pprod::Target{ri32, ri64, rf64, rnidxs_base, rcof_base, rcodeptr_base, rcode_base, rcconst_base},
+                  rptr_base, rshape_base, rsp_base, ScaledCounts{rnnz, rnelem, rnd, nnz, rhassp, rncodeatom}));

@@ -3,7 +3,9 @@
 the same inputs once with every array contiguous and once with some arrays
 replaced by strided copies (which take the general path), with and without
 code: the returned positions and every buffer must agree bit for bit, and a
-strided copy's gaps must stay untouched."""
+strided copy's gaps must stay untouched.  The copies are made a group of
+arrays at a time and, since a shortcut must look at every array it reads or
+writes, one array at a time."""
 import numpy as np
 import pytest
 
@@ -11,6 +13,8 @@ from support.arrays import strided
 from support.pipeline import (ARGS, ARRAYS, Stack, add_dense_sparse, call, matrix_times_record, push_constant,
                               push_variable, times_parameter)
 
+# Between a strided copy's elements: no index, pointer or value of the data,
+# so a shortcut that reads a strided copy as unit stride reads values that show.
 GAP = -7
 RESULT, OPERAND, MATRIX = ("ri32", "ri64", "rf64"), ("wi32", "wi64", "wf64"), ("msubi", "msubj", "mval")
 # Which arrays become strided copies: none (the reference), each group alone, all of them.
@@ -156,6 +160,14 @@ CODES = [(False, False, False), (False, False, True), (True, False, False), (Fal
          (True, True, False)]
 
 
+def code_id(code):
+    """plain or code; for the sums, which of A, B and the result (r) carry code."""
+    if isinstance(code, tuple):
+        code = "".join(x for x, v in zip("abr", code) if v)
+        return "code-" + code if code else "plain"
+    return "code" if code else "plain"
+
+
 def sparse_operands(px, rng, n, codes, size):
     """Two sparse records M1 x and M2 x on one stack, each times parameter 1
     where it has code."""
@@ -196,7 +208,7 @@ def sum_call(px, rng, entry, codes):
     return kw
 
 
-@pytest.mark.parametrize("codes", CODES, ids=lambda c: "".join("AB+"[k] if v else "-" for k, v in enumerate(c)))
+@pytest.mark.parametrize("codes", CODES, ids=code_id)
 @pytest.mark.parametrize("entry", [489, 491, 495])
 def test_sum_of_two_records(px, entry, codes):
     rng = np.random.default_rng(entry + 7 * sum(codes))
@@ -210,16 +222,24 @@ def test_sum_of_two_records(px, entry, codes):
 # M*X, X a dense variable on the x-stack
 # ---------------------------------------------------------------------------
 
-@pytest.mark.parametrize("ecols", [1, 3])
-def test_matrix_times_variable_fill(px, ecols):
-    rng = np.random.default_rng(ecols)
+def variable_call(rng, ecols):
+    """The 482 arguments of M*X for a random M of 70 x 40 and X of 40 x ecols
+    elements, X's native indexes after two others on the x-stack.  The result
+    has room for one element per entry of M and column of X, so a fill that
+    misreads M's rows writes wrong values inside its arrays, not past them."""
     mrows, mcols = 70, 40
     msubi, msubj, mcof = random_triplets(rng, mrows, mcols, 4)
-    n, nrows = len(msubi) * ecols, len(np.unique(msubi)) * ecols
+    n = len(msubi) * ecols
     xi64 = np.concatenate(([-1, -2], rng.permutation(3 * mcols * ecols)[:mcols * ecols] + 1)).astype(np.int64)
-    kw = dict(mcof=mcof, mnnz=len(msubi), msubi=msubi, msubj=msubj, xsubj_base=2, rcof_base=1,
-              rf64=np.zeros(n + 1), ri32=np.zeros(nrows + 3, np.int32), ri64=np.zeros(n + nrows + 8, np.int64),
-              rnidxs_base=3, rptr_base=2, rsp_base=n + 3, ecols=ecols, xi64=xi64)
+    return dict(mcof=mcof, mnnz=len(msubi), msubi=msubi, msubj=msubj, xsubj_base=2, rcof_base=1,
+                rf64=np.zeros(n + 1), ri32=np.zeros(n + 3, np.int32), ri64=np.zeros(2 * n + 8, np.int64),
+                rnidxs_base=3, rptr_base=2, rsp_base=n + 3, ecols=ecols, xi64=xi64)
+
+
+@pytest.mark.parametrize("ecols", [1, 3])
+def test_matrix_times_variable_fill(px, ecols):
+    kw = variable_call(np.random.default_rng(ecols), ecols)
+    msubi, msubj, mcof, xi64, n = kw["msubi"], kw["msubj"], kw["mcof"], kw["xi64"], kw["mnnz"] * ecols
     layouts = {"result": RESULT, "matrix": ("msubi", "msubj", "mcof"), "operand": ("xi64",),
                "all": RESULT + ("msubi", "msubj", "mcof", "xi64")}
     _, arrays = same_everywhere(px, 482, kw, layouts)
@@ -228,3 +248,36 @@ def test_matrix_times_variable_fill(px, ecols):
             for c, v in zip(msubj[msubi == i], mcof[msubi == i])]
     assert arrays["ri64"][3:3 + n].tolist() == [t[0] for t in want]
     assert arrays["rf64"][1:1 + n].tobytes() == np.array([t[1] for t in want]).tobytes()
+
+
+# ---------------------------------------------------------------------------
+# One array strided at a time: each fast path is chosen from every array it
+# reads or writes, so striding any single one of them alone must take the
+# general path and give the same results bit for bit.
+# ---------------------------------------------------------------------------
+
+# The array arguments among the rows' names (the rest are scalars).
+ROW_ARRAYS = ARRAYS | {"mcof", "xi64"}
+
+
+def fast_path_call(px, entry, code):
+    """The arguments of one call of `entry` as the tests above make them; the
+    code-free ones take the fast path when every array is contiguous."""
+    rng = np.random.default_rng([entry, 3])
+    if entry == 468:
+        return product_call(px, rng, 60, 50, 3, code, (0, 4))
+    if entry == 482:
+        return variable_call(rng, 3)
+    return sum_call(px, rng, entry, code)
+
+
+CALLS = [(468, False), (468, True), (482, False)] + [(entry, codes) for entry in (489, 491, 495) for codes in CODES]
+ONE_STRIDED = [pytest.param(entry, code, name, id="%d-%s-%s" % (entry, code_id(code), name))
+               for entry, code in CALLS for name in ROWS[entry] if name in ROW_ARRAYS]
+
+
+@pytest.mark.parametrize("entry, code, name", ONE_STRIDED)
+def test_one_array_strided(px, entry, code, name):
+    kw = fast_path_call(px, entry, code)
+    assert isinstance(kw.get(name), np.ndarray), "the call reads every array of its row"
+    same_everywhere(px, entry, kw, {name: (name,)})

@@ -150,6 +150,13 @@ def test_stopping_checks_read_nothing_after_a_failure(px):
     assert run(px, 461, subi, subj, 3, 3, mnnz=4) is True
     assert run(px, 469, subi, subj, 3, 3, mnnz=4) == (True, False)
     assert run(px, 462, i32([1, 0]), i32([0, 0]), 3, 3, mnnz=4) is True
+    # a column subscript is read only once its row has passed: here the failing
+    # entry's column is absent (None, or past the end of msubj)
+    for entry in (461, 469):
+        want = True if entry == 461 else (True, False)
+        assert run(px, entry, i32([-1]), None, 3, 3, mnnz=1) == want
+        assert run(px, entry, i32([3]), None, 3, 3, mnnz=1) == want
+        assert run(px, entry, i32([0, 5]), i32([1]), 3, 3, mnnz=2) == want
     # an incoming failure: nothing is read at all, so absent arrays are fine
     assert run(px, 461, None, None, 3, 3, outofrange=1, mnnz=5) is True
     assert run(px, 462, None, None, 3, 3, unsorted=1, mnnz=5) is True

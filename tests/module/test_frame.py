@@ -200,9 +200,15 @@ _MISALIGNED = [
     ("double rank 2", lambda: px_call(279, 1, 2, 0, misaligned("d", [1.0, 2.0]).cast("B").cast("d", (1, 2)),
                                       np.zeros(2), np.zeros((1, 2)), np.zeros(2))),
     ("object-list item", lambda: px_call(250, 0, i32([0]), 0, numpy_list([misaligned("i", [1])]), i32([1]))),
+    # 8-byte elements 4 bytes off: aligned for int32, not for their own size
+    ("int64 read 4 off", lambda: px_call(105, -1, 1, 5, misaligned("q", [1, 9], offset=4))),
+    ("int64 written 4 off", lambda: px_call(201, 1, i32([0]), misaligned("q", [0], offset=4), i32([3]))),
+    ("double read 4 off", lambda: px_call(23, 1, misaligned("d", [1.0], offset=4), np.zeros(1), np.zeros(1))),
+    ("double written 4 off", lambda: px_call(23, 1, np.zeros(1), np.zeros(1), misaligned("d", [0.0], offset=4))),
 ]
 _MISALIGNED_NAMES = {"int32 read": "shape", "int32 written": "res", "int64 written": "pstrides",
-                     "double rank 2": "lb", "object-list item": "nidxlist"}
+                     "double rank 2": "lb", "object-list item": "nidxlist", "int64 read 4 off": "values",
+                     "int64 written 4 off": "pstrides", "double read 4 off": "slx", "double written 4 off": "yx"}
 
 
 def px_call(n, *args):
@@ -329,12 +335,19 @@ def test_five_item_tuple_holds_the_seeds_in_argument_order(px):
 
 def test_scratch_allocation_failure_raises_memory_error(px):
     """A scratch array that cannot be allocated gives MemoryError, with nothing held."""
-    if "asan" in os.path.basename(os.path.dirname(px.__file__)):
-        pytest.skip("the sanitizer's allocator reserves its own address space")
+    env = dict(os.environ, PENDRIX_MODULE=px.__file__)
+    if "ASAN_OPTIONS" in env:
+        # The sanitizer's allocator reserves terabytes of shadow address space,
+        # so an address-space limit would stop it; its own cap on one
+        # allocation makes malloc fail instead.
+        env["ASAN_OPTIONS"] += ":allocator_may_return_null=1:max_allocation_size_mb=1024"
+        limit = ""
+    else:
+        limit = "resource.setrlimit(resource.RLIMIT_AS, (1 << 31, 1 << 31))"
     code = r"""
 import resource, sys
 sys.path.insert(0, %r)
-resource.setrlimit(resource.RLIMIT_AS, (1 << 31, 1 << 31))
+""" % os.path.dirname(os.path.dirname(os.path.abspath(__file__))) + limit + r"""
 import conftest
 from support.buffers import exporting, int_array
 px = conftest.PX
@@ -345,9 +358,8 @@ try:
 except MemoryError:
     # the failed kernel's views are released before the error is raised
     print("MemoryError", "held" if exporting(xi32) else "released")
-""" % os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-    out = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True,
-                         env=dict(os.environ, PENDRIX_MODULE=px.__file__))
+"""
+    out = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, env=env)
     assert out.stdout.strip() == "MemoryError released", out.stderr
 
 

@@ -294,6 +294,20 @@ def test_merge_without_code(px, cofs, want):
     assert list(bench.r.i32[res.ptr_base:res.ptr_base + 3]) == [0, len(want), len(want)]
 
 
+@pytest.mark.parametrize("layout", LAYOUTS, ids=["unit-stride", "strided", "fmt-l"])
+@pytest.mark.parametrize("d", [5, 2**32])
+@pytest.mark.parametrize("b", [2**31, -2**31 - 7, 2**40])
+def test_merge_without_code_beyond_int32(px, layout, b, d):
+    """Run keys outside int32, through the unit-stride passes (contiguous stacks) and the strided ones: the
+    runs of b and b + d merge, also where d = 2^32 makes the keys equal in their low 32 bits."""
+    rec = Record((1,), [[Term(b + d, 1.0), Term(b, 1.0), Term(b + d, 2.0), Term(b, 0.5)]])
+    bench = Bench(**layout)
+    res, counts = normalise(px, bench, rec)
+    assert counts == (0, 2)
+    assert bench.r.get(res).elems == [[Term(b, 1.5), Term(b + d, 3.0)]]
+    assert list(bench.r.i32[res.ptr_base:res.ptr_base + 2]) == [0, 2]
+
+
 def test_merge_with_code(px):
     a, b, c = [(OP_PARAM, 1.0)], [(OP_CONST, 2.0), (OP_PARAM, 0.0)], [(OP_CONST, -1.0)]
     rec = Record((2,), [[Term(5, 1.0, a), Term(2, 0.0, c), Term(5, 2.0, b), Term(5, 0.5, c)],
