@@ -19,7 +19,9 @@ import numpy as np
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.join(HERE, "..", "tests"))
 from kernels import load, options  # noqa: E402  (the loader and command line of the other benchmarks)
+from support.processes import without_sanitizer  # noqa: E402
 
 # (label, entry point, argument template): "i" an int 0; an array of four
 # zeros: "a" int32, "q" int64, "f" double; an empty array: "A" int32, "Q"
@@ -122,10 +124,10 @@ def build_handwritten(cases, nres, outdir):
     with open(c_path, "w") as fh:
         fh.write("\n".join(src))
     inc = sysconfig.get_paths()["include"]
-    # The compiler runs without a preloaded sanitizer runtime (the suite's sanitizer run preloads one into
-    # every process it starts); the functions themselves are plain C in either build's interpreter.
-    env = {k: v for k, v in os.environ.items() if k != "LD_PRELOAD"}
-    subprocess.run(["gcc", "-O2", "-shared", "-fPIC", "-I", inc, c_path, "-o", so_path], check=True, env=env)
+    # The compiler runs as a user's shell starts it, without the sanitizer run's preloaded runtime; the
+    # functions themselves are plain C in either build's interpreter.
+    subprocess.run(["gcc", "-O2", "-shared", "-fPIC", "-I", inc, c_path, "-o", so_path], check=True,
+                   env=without_sanitizer())
     return load(so_path, "handwritten")
 
 
