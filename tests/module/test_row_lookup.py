@@ -1,6 +1,7 @@
 """Every entry point's row can be found by its number and printed whole:
 `make row N=...` is how the README sends a reader to an entry point's
 arguments, result and kernel."""
+import functools
 import glob
 import os
 import re
@@ -14,6 +15,7 @@ ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 SOURCES = sorted(glob.glob(os.path.join(ROOT, "src", "*", "*.cpp")))
 
 
+@functools.lru_cache(maxsize=None)
 def rows_in_sources():
     """{number: (file, line, text)}: each row from `PENDRIX_ENTRY(` to the
     parenthesis that closes it."""
