@@ -28,10 +28,17 @@ def test_function_docs_are_empty(px):
     assert {getattr(px, n).__doc__ for n in NAMES} <= {"", None}
 
 
+def _dynamic_symbols(path, which):
+    out = subprocess.run(["nm", "-D", which, path], capture_output=True, text=True, check=True).stdout
+    return [line.split()[-1] for line in out.splitlines()]
+
+
 def test_only_the_initialiser_is_exported(px):
-    out = subprocess.run(["nm", "-D", "--defined-only", px.__file__], capture_output=True, text=True,
-                         check=True).stdout
-    assert [line.split()[-1] for line in out.splitlines()] == ["PyInit_pendrix"]
+    # The sanitizer build also exports the allocation switch its tests use;
+    # a build without the sanitizer never does.
+    instrumented = any(s.startswith("__asan_") for s in _dynamic_symbols(px.__file__, "--undefined-only"))
+    switch = ["pendrix_allocations_made", "pendrix_fail_allocation"] if instrumented else []
+    assert sorted(_dynamic_symbols(px.__file__, "--defined-only")) == ["PyInit_pendrix"] + switch
 
 
 @pytest.mark.parametrize("name,args", [
