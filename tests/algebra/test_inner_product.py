@@ -5,8 +5,8 @@ import numpy as np
 import pytest
 
 from support.algebra import all_nidx, call, dense_tensor, int64_view, listed_positions, model_inner
-from support.arrays import f64, i32, i64
-from support.records import OP_CONST, OP_MUL, OP_PARAM, SENT_F64, Record, Term
+from support.arrays import f64, i32, i64, virtual_copy
+from support.records import OP_CONST, OP_MUL, OP_PARAM, SENT_F64, Record, Term, keyed_record
 from support.structure import LAYOUTS, Stacks, operand_args, rand_rec, reserve, result_args, segments, size
 
 
@@ -20,6 +20,11 @@ from support.structure import LAYOUTS, Stacks, operand_args, rand_rec, reserve, 
     ([], -5, (False, False)),
     ([2 ** 40], 2 ** 40, (False, False)),
     ([2 ** 31], 2 ** 31 - 1, (True, False)),
+    ([2 ** 31 - 1], 2 ** 31 - 1, (False, False)),
+    ([3], 2 ** 32 + 1, (False, False)),          # a limit of 1 in 32 bits
+    ([-2 ** 40, 4], 9, (True, False)),          # 0 in 32 bits
+    ([5, 2 ** 32 + 3], 2 ** 33, (False, False)),  # 5 then 3 in 32 bits
+    ([2 ** 32 + 5, 5], 2 ** 33, (False, True)),
 ])
 @pytest.mark.parametrize("view", ["q", "l", "strided"])
 def test_check(px, vsub, vlimit, want, view):
@@ -155,6 +160,49 @@ def test_sparse_keys_beyond_int32(px):
     q, rnnz, got = product(px, st, x, i64([big + 3]), f64([2.0]))
     assert rnnz == 1
     assert [(t.nidx, t.cof) for t in read_terms(st, q, 1)] == [(2, 4.0)]
+
+
+WIDE_SHAPE = (2 ** 20, 2 ** 20, 4)  # 2^42 positions
+
+
+@pytest.mark.parametrize("layout", LAYOUTS)
+@pytest.mark.parametrize("keys, vsub", [
+    ([5, 2 ** 33 + 3], [3, 2 ** 33 + 3]),                            # 3 and 2^33 + 3 agree in 32 bits
+    ([2 ** 31, 2 ** 32 - 1, 2 ** 40], [2 ** 31 - 1, 2 ** 32 - 1, 2 ** 40 + 1]),
+    ([1, 2 ** 32 + 1], [1, 2 ** 32, 2 ** 32 + 1]),
+])
+@pytest.mark.parametrize("code", [False, True])
+def test_sparse_selection_keys_beyond_int32(px, layout, keys, vsub, code):
+    # the listed positions meet a sparse record's keys in 64 bits, in the count and in the fill
+    x = keyed_record(WIDE_SHAPE, keys, code)
+    vcof = [2.0, -0.5, 3.0][:len(vsub)]
+    st = Stacks(layout)
+    q, rnnz, got = product(px, st, x, i64(vsub, "l" if layout == "l" else "q"), f64(vcof))
+    want = model_inner(x, vsub, vcof)
+    assert rnnz == len(want) and got == (sum(len(t.code or ()) for t in want), rnnz)
+    assert read_terms(st, q, rnnz) == want
+    assert st.r.untouched_outside(segments(q))
+    assert st.w_unchanged()
+
+
+@pytest.mark.parametrize("code", [False, True])
+def test_dense_positions_beyond_int32(px, code):
+    # X's ptr segment moved to 2^31 - 2 on a virtual w-stack: ptr_base + v is formed in 64 bits
+    x = keyed_record((4,), None, code)
+    st = Stacks()
+    p = st.put(x)
+    high = 2 ** 31 - 2
+    wi32 = virtual_copy(st.w.i32, high + 8)
+    wi32[high:high + 5] = st.w.i32[p.ptr_base:p.ptr_base + 5]
+    vsub, vcof = [0, 3], [2.0, -0.5]
+    args = dict(operand_args(p), ptr_base=high, hascode=int(code), vsub=i64(vsub), vcof=f64(vcof), wi32=wi32)
+    rnnz = call(px, 433, args, st.arrays(), rnnz=0)
+    want = model_inner(x, vsub, vcof)
+    natoms = sum(len(t.code or ()) for t in want)
+    assert rnnz == len(want)
+    q = reserve(st.r, (1,), 1, rnnz, natoms, False, preset=True)
+    assert call(px, 434, args, result_args(q), st.arrays(), code_pos=0, term_pos=0) == (natoms, rnnz)
+    assert read_terms(st, q, rnnz) == want
 
 
 def test_dense_element_position_in_64_bits(px):

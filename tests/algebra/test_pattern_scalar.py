@@ -5,8 +5,8 @@ import numpy as np
 import pytest
 
 from support.algebra import all_nidx, call, dense_tensor, int64_view, listed_positions, model_pattern, model_scalar
-from support.arrays import f64, i32, i64
-from support.records import OP_CONST, OP_MUL, SENT_F64, SENT_I32, Record, Term
+from support.arrays import f64, i32, i64, virtual_copy
+from support.records import OP_CONST, OP_MUL, SENT_F64, SENT_I32, Record, Term, keyed_record
 from support.structure import LAYOUTS, Stacks, operand_args, rand_rec, reserve, result_args, segments, size
 
 
@@ -22,6 +22,12 @@ from support.structure import LAYOUTS, Stacks, operand_args, rand_rec, reserve, 
     ([2, 9, 1], 4, (True, True)),
     ([], 0, (False, False)),
     ([2 ** 31], 2 ** 31 + 1, (False, False)),
+    ([2 ** 31 - 1], 2 ** 31, (False, False)),
+    ([5], 2 ** 32 + 1, (False, False)),            # a limit of 1 in 32 bits
+    ([-2 ** 40, 3], 4, (True, False)),            # 0 in 32 bits
+    ([2 ** 32 + 3], 4, (True, False)),            # 3 in 32 bits
+    ([5, 2 ** 32 + 3], 2 ** 33, (False, False)),  # 5 then 3 in 32 bits
+    ([2 ** 32 + 5, 5], 2 ** 33, (False, True)),
 ])
 @pytest.mark.parametrize("view", ["q", "l", "strided"])
 def test_check(px, msp, limit, want, view):
@@ -134,6 +140,48 @@ def test_empty_pattern(px, sparse, rncodeatom):
         assert st.r.i32[q.codeptr_base] == 0
 
 
+WIDE_SHAPE = (2 ** 20, 2 ** 20, 4)  # 2^42 positions
+
+
+@pytest.mark.parametrize("layout", LAYOUTS)
+@pytest.mark.parametrize("keys, msp", [
+    ([5, 2 ** 33 + 3], [3, 2 ** 33 + 3]),                            # 3 and 2^33 + 3 agree in 32 bits
+    ([2 ** 31, 2 ** 32 - 1, 2 ** 40], [2 ** 31 - 1, 2 ** 32 - 1, 2 ** 40, 2 ** 41]),
+    ([1, 2 ** 32 + 1], [1, 2 ** 32, 2 ** 32 + 1]),
+])
+@pytest.mark.parametrize("code", [False, True])
+def test_sparse_pattern_keys_beyond_int32(px, layout, keys, msp, code):
+    # the pattern meets a sparse record's keys in 64 bits, and the result's sp is written from the pattern
+    e = keyed_record(WIDE_SHAPE, keys, code)
+    mcof = [2.0, -0.5, 3.0, 0.0][:len(msp)]
+    st = Stacks(layout)
+    q, counts = pattern_product(px, st, e, i64(msp, "l" if layout == "l" else "q"), f64(mcof))
+    want = model_pattern(e, msp, mcof)
+    assert st.r.get(q) == want and counts == (want.ncodeatom, want.nelem, want.nnz)
+    assert want.sp == sorted(set(keys) & set(msp))
+    assert st.r.untouched_outside(segments(q))
+    assert st.w_unchanged()
+
+
+@pytest.mark.parametrize("code", [False, True])
+def test_dense_pattern_positions_beyond_int32(px, code):
+    # E's ptr segment moved to 2^31 - 2 on a virtual w-stack: ptr_base + e is formed in 64 bits
+    e = keyed_record((4,), None, code)
+    st = Stacks()
+    p = st.put(e)
+    high = 2 ** 31 - 2
+    wi32 = virtual_copy(st.w.i32, high + 8)
+    wi32[high:high + 5] = st.w.i32[p.ptr_base:p.ptr_base + 5]
+    msp, mcof = i64([1, 3]), f64([2.0, -0.5])
+    args = dict(operand_args(p), ptr_base=high, msp=msp, mcof=mcof, wi32=wi32)
+    counts = call(px, 447, args, st.arrays(), rncodeatom=0, rnelem=0, rnnz=0)
+    want = model_pattern(e, [1, 3], [2.0, -0.5])
+    assert counts == (want.ncodeatom, want.nelem, want.nnz)
+    q = reserve(st.r, e.shape, want.nelem, want.nnz, want.ncodeatom, True, preset=False, write_shape=False)
+    call(px, 449, args, result_args(q), st.arrays(), rncodeatom=counts[0], rnd=1)
+    assert st.r.get(q) == want
+
+
 def test_pattern_fill_requires_ri32(px):
     e = Record((1,), [[]])
     st = Stacks()
@@ -174,6 +222,17 @@ def test_scalar_against_numpy(px, layout, sparse, code, alpha):
                                atol=1e-12)
     assert st.r.untouched_outside(segments(q))
     assert st.w_unchanged()
+
+
+@pytest.mark.parametrize("layout", LAYOUTS)
+@pytest.mark.parametrize("code", [False, True])
+def test_scalar_keeps_keys_beyond_int32(px, layout, code):
+    # the sp copy keeps all 64 bits of each key
+    e = keyed_record(WIDE_SHAPE, [2 ** 31 - 1, 2 ** 31, 2 ** 32 + 5, 2 ** 40], code)
+    st = Stacks(layout)
+    q = scalar_product(px, st, e, -1.5)
+    assert st.r.get(q) == model_scalar(e, -1.5)
+    assert st.r.untouched_outside(segments(q))
 
 
 def test_scalar_code_pointers(px):

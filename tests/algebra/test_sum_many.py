@@ -6,7 +6,7 @@ import pytest
 
 from support.algebra import all_nidx, call, dense_tensor, model_weighted_sum
 from support.arrays import f64, i32, i64
-from support.records import OP_CONST, OP_MUL, SENT_F64, SENT_I32, Record, Term, densify
+from support.records import OP_CONST, OP_MUL, SENT_F64, SENT_I32, Record, Term, densify, keyed_record
 from support.structure import LAYOUTS, Stacks, operand_table, rand_rec, reserve, result_args, segments, size
 
 
@@ -251,6 +251,28 @@ def test_sparse_form_keys_beyond_int32(px, keys, want_sp, want_nidx):
     rec = st.r.get(q)
     assert rec.sp == want_sp
     assert [[t.nidx for t in e] for e in rec.elems] == want_nidx
+
+
+@pytest.mark.parametrize("layout", LAYOUTS)
+@pytest.mark.parametrize("keys", [
+    [[5], [2 ** 32 + 5]],                                # equal low 32 bits: two keys, not one
+    [[2 ** 32 - 1], [3, 2 ** 31]],                       # -1 in 32 bits would end the union at once
+    [[2 ** 31, 2 ** 40], [], [2 ** 31 - 1, 2 ** 31], [2 ** 40]],
+])
+@pytest.mark.parametrize("code", [False, True])
+def test_key_union_beyond_int32(px, layout, keys, code):
+    # 499 counts and 510 fills the union in 64 bits, on every stack layout, with and without code
+    recs = [keyed_record(BIG, k, code and i % 2 == 0) for i, k in enumerate(keys)]
+    w = [1.0 + i for i in range(len(recs))]
+    st = Stacks(layout)
+    q, hascode = run_sparse(px, st, recs, w)
+    union = sorted({k for ks in keys for k in ks})
+    assert q.nelem == len(union)
+    rec = st.r.get(q)
+    assert rec.sp == union
+    assert rec == model_weighted_sum(recs, w, hascode, sparse=True)
+    assert st.r.untouched_outside(segments(q))
+    assert st.w_unchanged()
 
 
 def test_sparse_form_empty_operands_write_nothing(px):
