@@ -163,6 +163,7 @@ def test_sparse_keys_beyond_int32(px):
 
 
 WIDE_SHAPE = (2 ** 20, 2 ** 20, 4)  # 2^42 positions
+VIEW = {"plain": "q", "strided": "strided", "l": "l"}  # the int64 view of the list per stack layout
 
 
 @pytest.mark.parametrize("layout", LAYOUTS)
@@ -177,7 +178,7 @@ def test_sparse_selection_keys_beyond_int32(px, layout, keys, vsub, code):
     x = keyed_record(WIDE_SHAPE, keys, code)
     vcof = [2.0, -0.5, 3.0][:len(vsub)]
     st = Stacks(layout)
-    q, rnnz, got = product(px, st, x, i64(vsub, "l" if layout == "l" else "q"), f64(vcof))
+    q, rnnz, got = product(px, st, x, int64_view(vsub, VIEW[layout]), f64(vcof))
     want = model_inner(x, vsub, vcof)
     assert rnnz == len(want) and got == (sum(len(t.code or ()) for t in want), rnnz)
     assert read_terms(st, q, rnnz) == want

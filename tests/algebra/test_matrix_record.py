@@ -261,6 +261,23 @@ def test_dense_record_linear_index_at_the_int32_top(px, layout, ecols, rows, wan
                                          "dense"))
 
 
+@pytest.mark.parametrize("eform", ["sparse", "dense"])
+@pytest.mark.parametrize("rnnz", [2**31 - 1, 2**40])
+def test_sparse_matrix_count_adds_to_an_int64_term_total(px, eform, rnnz):
+    # 464 (sparse E) and 465 (dense E) add their terms to an incoming int64 total without wrapping it
+    rng = np.random.default_rng(13)
+    m = random_matrix(rng, 3, 3, density=0.8)
+    e = random_record(rng, (3, 2), sparse=eform == "sparse", density=0.8, maxterms=2)
+    counts, _, _, _ = run(px, Bench(), m, e, 2, True)
+    bench = Bench()
+    pe = bench.w.put(e)
+    ops = dict(operand(pe), ecols=2, rncodeatom=0, rnelem=0, rnnz=rnnz)
+    if eform == "sparse":
+        ops.update(column_sort(px, bench, pe, e.nelem, 2))
+    got = call(px, 464 if eform == "sparse" else 465, bench, ops, matrix_args(bench, m, True))
+    assert got == (0, counts[1], rnnz + counts[2])
+
+
 @pytest.mark.parametrize("scenario", ["matrix_times_record", "dense_record_times_dense_matrix"])
 @pytest.mark.parametrize("seed", range(60))
 def test_passes_match_plain_loops(px, scenario, seed):

@@ -141,6 +141,7 @@ def test_empty_pattern(px, sparse, rncodeatom):
 
 
 WIDE_SHAPE = (2 ** 20, 2 ** 20, 4)  # 2^42 positions
+VIEW = {"plain": "q", "strided": "strided", "l": "l"}  # the int64 view of the list per stack layout
 
 
 @pytest.mark.parametrize("layout", LAYOUTS)
@@ -155,7 +156,7 @@ def test_sparse_pattern_keys_beyond_int32(px, layout, keys, msp, code):
     e = keyed_record(WIDE_SHAPE, keys, code)
     mcof = [2.0, -0.5, 3.0, 0.0][:len(msp)]
     st = Stacks(layout)
-    q, counts = pattern_product(px, st, e, i64(msp, "l" if layout == "l" else "q"), f64(mcof))
+    q, counts = pattern_product(px, st, e, int64_view(msp, VIEW[layout]), f64(mcof))
     want = model_pattern(e, msp, mcof)
     assert st.r.get(q) == want and counts == (want.ncodeatom, want.nelem, want.nnz)
     assert want.sp == sorted(set(keys) & set(msp))
