@@ -4,7 +4,7 @@ import math
 import numpy as np
 import pytest
 
-from support.arrays import f64, i32, i64, strided
+from support.arrays import f64, i32, i64, repeated, strided
 from support.records import STACK_IDS, STACK_LAYOUTS, Record, Stack, Term, segments, tensor
 
 NAN = float("nan")
@@ -212,6 +212,26 @@ def test_affine_rows_random(px, stack):
         p = push_affine(px, fresh, shape, ptrb, subj, cof_v, bfix)
         assert fresh.get(p) == affine_model(shape, ptrb, subj, cof_v, bfix)
         assert fresh.untouched_outside(segments(p))
+
+
+def test_affine_rows_at_positions_beyond_int32(px, stack):
+    """Row pointers are int64 positions: rows of 3, 0 and 2 entries from 2^31 - 2 on, read from entry arrays
+    that repeat one entry that far (stride 0)."""
+    n = 2**31 + 8
+    ptrb = i64([2**31 - 2, 2**31 + 1, 2**31 + 1, 2**31 + 3])
+    p = push_affine(px, stack, (3,), ptrb, repeated(~(2**33), n), repeated(1.5, n, np.float64),
+                    f64([1.0, 2.0, 3.0]))
+    v = ~(2**33)
+    assert stack.get(p) == Record((3,), [[Term(v, 1.5)] * 3 + [Term(0, 1.0)], [Term(0, 2.0)],
+                                         [Term(v, 1.5)] * 2 + [Term(0, 3.0)]])
+    assert stack.untouched_outside(segments(p))
+
+
+@pytest.mark.parametrize("varidx", [2**40, -(2**40), ~(2**33), 2**32 + 5, -(2**31) - 1])
+def test_matrix_terms_variable_beyond_int32(px, stack, varidx):
+    p = push_matrix(px, stack, i32([0, 1]), i32([1, 0]), [1.5, -2.0], 2, varidx)
+    assert list(stack.i64[p.nidxs_base:p.nidxs_base + 2]) == [varidx] * 2
+    assert list(stack.i64[p.sp_base:p.sp_base + 2]) == [1, 2]
 
 
 def test_affine_rows_of_nothing(px, stack):

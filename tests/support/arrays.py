@@ -23,3 +23,9 @@ def strided(a, step=2, fill=-7):
     view = big[::step][: len(a)]
     view[:] = a
     return view
+
+
+def repeated(value, n, dtype=np.longlong):
+    """A read-only array of n copies of one value held in a single element (element stride 0): positions
+    past 2^31 in a buffer of a few bytes."""
+    return np.broadcast_to(np.asarray(value, dtype=dtype), (n,))
