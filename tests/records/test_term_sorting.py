@@ -205,6 +205,21 @@ def test_whole_record_copy(px, layout, sparse, code):
     assert bench.r.untouched_outside(written)
 
 
+@pytest.mark.parametrize("layout", LAYOUTS)
+@pytest.mark.parametrize("code", [False, True])
+def test_whole_record_copy_keys_beyond_int32(px, layout, code):
+    """Native and linear indexes past 2^31 are copied whole (2^32 + 5 is not the 5 of its low 32 bits)."""
+    prog = [(OP_PARAM, 1.0)] if code else None
+    nidxs = [2**40, -(2**40), ~(2**33), 2**32 + 5, 2**31, -(2**31) - 1]
+    rec = Record((2**20, 2**20, 4), [[Term(nidxs[2 * k], 1.0, prog), Term(nidxs[2 * k + 1], 2.0, prog)]
+                                     for k in range(3)], sp=[5, 2**32 + 5, 2**40])
+    bench = Bench(**layout)
+    pe = bench.w.put(rec)
+    res = reserve(bench.r, (SENT_I32,) * 3, pe.nelem, pe.nnz, pe.ncodeatom, preset=False)
+    call(px, 382, bench, operand(pe), result(res))
+    assert bench.r.get(Placed(**dict(res.__dict__, ncodeatom=pe.ncodeatom, hassp=1))) == rec
+
+
 def test_copy_of_empty_record(px):
     bench = Bench()
     pe = bench.w.put(Record((0,), []))
