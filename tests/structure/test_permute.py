@@ -235,3 +235,14 @@ def test_sparse_permutation_keys_beyond_int32(px, layout, shape, axes, stored):
     assert got == model_permute(rec, axes)
     assert strictly_increasing(got.sp)
     assert st.r.untouched_outside(segments(q))
+
+
+@pytest.mark.parametrize("layout", LAYOUTS)
+def test_dense_permutation_and_transpose_keep_wide_native_indexes(px, layout):
+    rec = wide_record((2, 3, 4), None, code=True)
+    st = Stacks(layout)
+    q = run_dense_permute(px, st, rec, (2, 0, 1), st.fmt)
+    assert st.r.get(q) == model_permute(rec, (2, 0, 1))
+    rec = wide_record((3, 4), None, code=True)
+    q, _, _ = run_transpose(px, st, rec)
+    assert st.r.get(q) == model_permute(rec, (1, 0))

@@ -138,3 +138,11 @@ def test_sparse_repeat_keys_beyond_int32(px, layout, shape, axis, reps, stored):
     assert got == model_repeat(rec, axis, reps)
     assert strictly_increasing(got.sp)
     assert st.r.untouched_outside(segments(q))
+
+
+@pytest.mark.parametrize("layout", LAYOUTS)
+def test_dense_repeat_keeps_wide_native_indexes(px, layout):
+    rec = wide_record((2, 3, 2), None, code=True)
+    st = Stacks(layout)
+    q = run_repeat(px, st, rec, 1, 3)
+    assert st.r.get(q) == model_repeat(rec, 1, 3)

@@ -170,3 +170,12 @@ def test_sparse_slice_keys_beyond_int32(px, layout, shape, first, last, stored):
     assert counts == pos == (want.ncodeatom, want.nelem, want.nnz)
     assert st.r.get(q) == want
     assert st.r.untouched_outside(segments(q))
+
+
+@pytest.mark.parametrize("layout", LAYOUTS)
+def test_dense_slice_keeps_wide_native_indexes(px, layout):
+    rec = wide_record((4, 3, 5), None, code=True)
+    st = Stacks(layout)
+    q, counts, pos = run_slice(px, st, rec, (1, 0, 2), (3, 3, 5), fmt=st.fmt)
+    assert counts == pos
+    assert st.r.get(q) == model_slice(rec, (1, 0, 2), (3, 3, 5))

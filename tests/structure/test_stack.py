@@ -204,3 +204,13 @@ def test_axis0_keys_beyond_int32(px, layout, operands):
     assert got == model_stack(recs, 0, got.shape)
     assert strictly_increasing(got.sp)
     assert st.r.untouched_outside(segments(q))
+
+
+@pytest.mark.parametrize("layout", LAYOUTS)
+def test_dense_stack_keeps_wide_native_indexes(px, layout):
+    recs = [wide_record((2, 3), None, code=True), wide_record((2, 1), None)]
+    st = Stacks(layout)
+    q, info = run_stack(px, st, recs, 1)
+    assert info["fill"] == 422
+    got = st.r.get(q)
+    assert got == model_stack(recs, 1, got.shape)
