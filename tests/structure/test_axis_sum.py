@@ -4,9 +4,9 @@ import pytest
 
 from support.arrays import i32, i64
 from support.records import Record, Term
-from support.structure import (LAYOUTS, Stacks, all_nidx, blank, call, keys_at, model_sum, operand_args,
-                               rand_rec, reserve, result_args, segments, size, strictly_increasing, values,
-                               wide_record)
+from support.structure import (LAYOUTS, Stacks, all_nidx, assert_sparse_result, blank, call, keys_at, model_sum,
+                               operand_args, rand_rec, reserve, result_args, segments, size, strictly_increasing,
+                               values, wide_record)
 
 
 def blocks(shape, axis):
@@ -205,10 +205,7 @@ def test_sparse_sum_keys_beyond_int32(px, layout, shape, axis, stored):
     want = model_sum(rec, axis)
     assert rnelem == want.nelem
     assert pos == (rec.ncodeatom, rec.nelem, rnelem, rec.nnz)
-    got = st.r.get(q)
-    assert got == want
-    assert strictly_increasing(got.sp)
-    assert st.r.untouched_outside(segments(q))
+    assert_sparse_result(st, q, want)
 
 
 @pytest.mark.parametrize("prev, counted", [

@@ -4,9 +4,9 @@ import pytest
 
 from support.arrays import i32, i64
 from support.records import Record, Term
-from support.structure import (LAYOUTS, Stacks, all_nidx, blank, call, coords, keys_at, linear, model_permute,
-                               operand_args, rand_rec, reserve, result_args, segments, strictly_increasing,
-                               strides, values, wide_record)
+from support.structure import (LAYOUTS, Stacks, all_nidx, assert_sparse_result, blank, call, coords, keys_at, linear,
+                               model_permute, operand_args, rand_rec, reserve, result_args, segments,
+                               strictly_increasing, strides, values, wide_record)
 
 
 def inverse(axes):
@@ -208,10 +208,7 @@ def test_sparse_transpose_keys_beyond_int32(px, layout, shape, sp):
     rec = wide_record(shape, sp, code=True)
     st = Stacks(layout, size=max(4096, shape[1] + 64))
     q, _, _ = run_transpose(px, st, rec)
-    got = st.r.get(q)
-    assert got == model_permute(rec, (1, 0))
-    assert strictly_increasing(got.sp)
-    assert st.r.untouched_outside(segments(q))
+    assert_sparse_result(st, q, model_permute(rec, (1, 0)))
 
 
 PERMUTE_KEYS = [  # operand shape, result axis j takes operand axis axes[j], stored coordinates
@@ -231,10 +228,7 @@ def test_sparse_permutation_keys_beyond_int32(px, layout, shape, axes, stored):
     rshape = [shape[a] for a in axes]
     assert sp.tolist() == [linear([coords(k, shape)[a] for a in axes], rshape) for k in rec.sp]
     assert pos == (rec.ncodeatom, rec.nelem, rec.nnz)
-    got = st.r.get(q)
-    assert got == model_permute(rec, axes)
-    assert strictly_increasing(got.sp)
-    assert st.r.untouched_outside(segments(q))
+    assert_sparse_result(st, q, model_permute(rec, axes))
 
 
 @pytest.mark.parametrize("layout", LAYOUTS)

@@ -4,8 +4,9 @@ import pytest
 
 from support.arrays import i32
 from support.records import Record, Term
-from support.structure import (LAYOUTS, Stacks, all_nidx, call, keys_at, model_repeat, operand_args, rand_rec,
-                               reserve, result_args, segments, size, strictly_increasing, values, wide_record)
+from support.structure import (LAYOUTS, Stacks, all_nidx, assert_sparse_result, call, keys_at, model_repeat,
+                               operand_args, rand_rec, reserve, result_args, segments, size, strictly_increasing,
+                               values, wide_record)
 
 
 def run_repeat(px, st, rec, axis, reps):
@@ -134,10 +135,7 @@ def test_sparse_repeat_keys_beyond_int32(px, layout, shape, axis, reps, stored):
     rec = wide_record(shape, keys_at(shape, stored), code=True)
     st = Stacks(layout)
     q = run_repeat(px, st, rec, axis, reps)
-    got = st.r.get(q)
-    assert got == model_repeat(rec, axis, reps)
-    assert strictly_increasing(got.sp)
-    assert st.r.untouched_outside(segments(q))
+    assert_sparse_result(st, q, model_repeat(rec, axis, reps))
 
 
 @pytest.mark.parametrize("layout", LAYOUTS)

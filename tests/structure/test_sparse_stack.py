@@ -4,8 +4,9 @@ import pytest
 
 from support.arrays import i32, i64
 from support.records import OP_CONST, Record, Term
-from support.structure import (Stacks, all_nidx, call, keys_at, model_stack, rand_rec, run_stack, segments,
-                               stacked_key, stacked_shape, strictly_increasing, values, wide_record)
+from support.structure import (Stacks, all_nidx, assert_sparse_result, call, keys_at, model_stack, rand_rec,
+                               run_stack, segments, stacked_key, stacked_shape, strictly_increasing, values,
+                               wide_record)
 
 
 @pytest.mark.parametrize("d1s, first, want", [
@@ -209,10 +210,7 @@ def test_inner_axis_keys_beyond_int32(px, layout, axis, operands):
     st = Stacks(layout, size=max(4096, max(rshape) + 64))
     q, info = run_stack(px, st, recs, axis)
     assert info["fill"] == 429
-    got = st.r.get(q)
-    assert got == model_stack(recs, axis, rshape)
-    assert strictly_increasing(got.sp)
-    assert st.r.untouched_outside(segments(q))
+    assert_sparse_result(st, q, model_stack(recs, axis, rshape))
 
 
 KEY_PASS_KEYS = [  # d2, operands: (extent on the stacking axis, stored linear indexes or the count of a dense one)

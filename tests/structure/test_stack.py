@@ -4,8 +4,8 @@ import pytest
 
 from support.arrays import i32, strided
 from support.records import OP_CONST, Record, Term
-from support.structure import (LAYOUTS, Stacks, all_nidx, call, model_stack, operand_table, rand_rec,
-                               run_stack, segments, strictly_increasing, values, wide_record)
+from support.structure import (LAYOUTS, Stacks, all_nidx, assert_sparse_result, call, model_stack, operand_table,
+                               rand_rec, run_stack, segments, stacked_shape, strictly_increasing, values, wide_record)
 
 
 def check(px, st, shapes, hassp, axis, alldense=1, mismatch=0):
@@ -200,10 +200,7 @@ def test_axis0_keys_beyond_int32(px, layout, operands):
     st = Stacks(layout)
     q, info = run_stack(px, st, recs, 0)
     assert info["fill"] == 425
-    got = st.r.get(q)
-    assert got == model_stack(recs, 0, got.shape)
-    assert strictly_increasing(got.sp)
-    assert st.r.untouched_outside(segments(q))
+    assert_sparse_result(st, q, model_stack(recs, 0, stacked_shape([r.shape for r in recs], 0)))
 
 
 @pytest.mark.parametrize("layout", LAYOUTS)

@@ -4,9 +4,9 @@ import pytest
 
 from support.arrays import i32, i64
 from support.records import OP_CONST, OP_MUL, SENT_F64, Record, Term
-from support.structure import (LAYOUTS, Stacks, all_nidx, blank, call, keys_at, model_symmetric, operand_args,
-                               pair_block, rand_rec, reserve, result_args, segments, strictly_increasing,
-                               strides, values, wide_record)
+from support.structure import (LAYOUTS, Stacks, all_nidx, assert_sparse_result, blank, call, keys_at, model_symmetric,
+                               operand_args, pair_block, rand_rec, reserve, result_args, segments,
+                               strictly_increasing, strides, values, wide_record)
 
 
 def run_dense(px, st, rec, a, b, fmt="q"):
@@ -178,10 +178,7 @@ def test_sparse_keys_beyond_int32(px, layout, shape, a, b, stored):
     st = Stacks(layout, size=max(4096, max(shape) + 64))
     q, (rnca, rnelem, rnnz), pos = run_sparse(px, st, rec, a, b, st.fmt)
     assert pos == (rnca, rnelem, rec.nelem, rec.nelem, rnnz)
-    got = st.r.get(q)
-    assert got == model_symmetric(rec, a, b)
-    assert strictly_increasing(got.sp)
-    assert st.r.untouched_outside(segments(q))
+    assert_sparse_result(st, q, model_symmetric(rec, a, b))
 
 
 @pytest.mark.parametrize("layout", LAYOUTS)

@@ -457,6 +457,15 @@ def wide_record(shape, sp, code=False):
     return Record(tuple(shape), elems, None if sp is None else list(sp))
 
 
+def assert_sparse_result(st, q, want):
+    """The sparse result placed at q on the r-stack equals `want`, its sp strictly increasing, and
+    nothing outside its segments was written."""
+    got = st.r.get(q)
+    assert got == want
+    assert strictly_increasing(got.sp)
+    assert st.r.untouched_outside(segments(q))
+
+
 def keys_at(shape, coordinates):
     """The ascending linear indexes of the given coordinates in `shape`."""
     return sorted({linear(c, shape) for c in coordinates})
