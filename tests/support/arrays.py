@@ -29,7 +29,8 @@ def strided(a, step=2, fill=-7):
 
 # Positions past 2^31 with tiny arrays: the memory of a reserved array is mapped but only made,
 # a page at a time, where it is touched, so an array of 2^33 entries with a few entries written
-# costs a few pages.  Linux's flag for such a mapping (the module names it from Python 3.13 on).
+# costs a few pages.  Linux's flag for a mapping that reserves nothing (this interpreter's mmap
+# module does not name it).
 _MAP_NORESERVE = getattr(mmap, "MAP_NORESERVE", 0x4000)
 _KINDS = {"i32": np.int32, "f64": np.float64}
 
