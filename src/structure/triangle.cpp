@@ -86,6 +86,7 @@ void fill_triangle(const Operand& w, Result& r, int32_t rnelem, bool sparse, int
 
 using namespace pendrix::structure;
 
+// The caller keeps the block's size below 2^31: dense element numbers are formed in int32 from the int32 strides.
 PENDRIX_ENTRY(536,
               (I(codeptr_base), INR(i32, dim), I(hassp), I(ncodeatom), I(nelem), I(ptr_base), I(rncodeatom), I(rnnz),
                I(sp_base), IN(i32, stride), I(tril), IN(i32, wi32), IN(i64, wi64)),
@@ -93,10 +94,12 @@ PENDRIX_ENTRY(536,
               count_triangle(Operand{wi32, {}, {}, ptr_base, 0, 0, codeptr_base}, Block{dim, stride}, hassp != 0,
                              ncodeatom > 0, nelem, wi64.segment(sp_base), tril != 0, rncodeatom, rnnz));
 
+// The caller keeps the block's size below 2^31: the keys are formed in int32 from the int32 strides.
 PENDRIX_ENTRY(538, (INR(i32, dim), I(elem_pos), OUT(i64, ri64), I(rsp_base), IN(i32, stride)),
               (V(elem_pos)),
               triangle_keys(Block{dim, stride}, true, elem_pos, ri64.segment(rsp_base)));
 
+// The caller keeps the block's size below 2^31: the keys are formed in int32 from the int32 strides.
 PENDRIX_ENTRY(539, (INR(i32, dim), I(elem_pos), OUT(i64, ri64), I(rsp_base), IN(i32, stride)),
               (V(elem_pos)),
               triangle_keys(Block{dim, stride}, false, elem_pos, ri64.segment(rsp_base)));
