@@ -4,7 +4,7 @@ import math
 import numpy as np
 import pytest
 
-from support.arrays import f64, i32, i64, repeated, strided
+from support.arrays import f64, i32, i64, reserved, strided
 from support.records import STACK_IDS, STACK_LAYOUTS, Record, Stack, Term, segments, tensor
 
 NAN = float("nan")
@@ -214,16 +214,20 @@ def test_affine_rows_random(px, stack):
         assert fresh.untouched_outside(segments(p))
 
 
-def test_affine_rows_at_positions_beyond_int32(px, stack):
-    """Row pointers are int64 positions: rows of 3, 0 and 2 entries from 2^31 - 2 on, read from entry arrays
-    that repeat one entry that far (stride 0)."""
-    n = 2**31 + 8
-    ptrb = i64([2**31 - 2, 2**31 + 1, 2**31 + 1, 2**31 + 3])
-    p = push_affine(px, stack, (3,), ptrb, repeated(~(2**33), n), repeated(1.5, n, np.float64),
-                    f64([1.0, 2.0, 3.0]))
-    v = ~(2**33)
-    assert stack.get(p) == Record((3,), [[Term(v, 1.5)] * 3 + [Term(0, 1.0)], [Term(0, 2.0)],
-                                         [Term(v, 1.5)] * 2 + [Term(0, 3.0)]])
+@pytest.mark.parametrize("first", [2**31 - 2, 2**32 + 3])
+def test_affine_rows_at_positions_beyond_int32(px, stack, first):
+    """Row pointers are int64 positions into the entry arrays: rows of 3, 0 and 2 entries from 2^31 - 2 (across
+    2^31) or from 2^32 + 3 (the positions 3 on of their low 32 bits hold other entries)."""
+    n = first + 8
+    subj, cof_v = reserved("i64", n, fmt=stack.i64.dtype.char), reserved("f64", n, step=2)
+    values = [2**40, -(2**40), ~(2**33), 2**32 + 5, 2**31]
+    subj[first:first + 5] = values
+    cof_v[first:first + 5] = [1.5, 2.5, 3.5, 4.5, 5.5]
+    subj[:8], cof_v[:8] = 99, 9.0                # where positions narrowed to int32 would read
+    ptrb = i64([first, first + 3, first + 3, first + 5], fmt="l")
+    p = push_affine(px, stack, (3,), ptrb, subj, cof_v, f64([1.0, 2.0, 3.0]))
+    t = [Term(v, c) for v, c in zip(values, [1.5, 2.5, 3.5, 4.5, 5.5])]
+    assert stack.get(p) == Record((3,), [t[:3] + [Term(0, 1.0)], [Term(0, 2.0)], t[3:] + [Term(0, 3.0)]])
     assert stack.untouched_outside(segments(p))
 
 

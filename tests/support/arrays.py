@@ -1,4 +1,6 @@
 """Array helpers shared by the tests."""
+import mmap
+
 import numpy as np
 
 
@@ -25,7 +27,20 @@ def strided(a, step=2, fill=-7):
     return view
 
 
-def repeated(value, n, dtype=np.longlong):
-    """A read-only array of n copies of one value held in a single element (element stride 0): positions
-    past 2^31 in a buffer of a few bytes."""
-    return np.broadcast_to(np.asarray(value, dtype=dtype), (n,))
+# Positions past 2^31 with tiny arrays: the memory of a reserved array is mapped but only made,
+# a page at a time, where it is touched, so an array of 2^33 entries with a few entries written
+# costs a few pages.  Linux's flag for a mapping that reserves nothing (this interpreter's mmap
+# module does not name it).
+_MAP_NORESERVE = getattr(mmap, "MAP_NORESERVE", 0x4000)
+_KINDS = {"i32": np.int32, "f64": np.float64}
+
+
+def reserved(kind, n, fmt="q", step=1):
+    """A zero-filled array of n entries of kind "i32", "i64" (format `fmt`) or "f64", with element
+    stride `step`, whose memory is made only where it is touched.  The 2^31 + 1 entries before
+    entry 0 are mapped too: a position narrowed to int32 that turns negative lands there, so a
+    test sees the value missing from its place instead of the process ending."""
+    dtype = np.dtype(_KINDS[kind] if kind != "i64" else (np.longlong if fmt == "q" else np.int_))
+    below = 2**31 + 1
+    m = mmap.mmap(-1, (below + n) * step * dtype.itemsize, flags=mmap.MAP_PRIVATE | _MAP_NORESERVE)
+    return np.frombuffer(m, dtype=dtype)[below * step::step][:n]
