@@ -165,17 +165,19 @@ def big_sparse_case():
     e = Record((3, ecols), [[Term(2**40 + q, 1.0 + q), Term(~(2**33) - q, -1.0)] for q in range(len(ek))],
                sp=[r * ecols + k for r, k in ek])
     assert 2**32 + 5 in e.sp and e.sp[2] < 2**31 < e.sp[3]
-    keys = [k * pcols + c for k in ks for c in (0, 2)]
+    # Column 1 starts past 2^31: its first row is the 1431655767 of 2^32 + 6.
+    keys = sorted([k * pcols + c for k in ks for c in (0, 2)] + [k * pcols + 1 for k in ks[3:]])
     assert 2**31 in keys and 2**32 + 5 in keys
     return e, ParamMatrix(keys, list(range(len(keys)))), ecols, pcols, 0
 
 
 def dense_at_limit_case():
-    """A dense E (1 x 3) times P (3 x (2^31 - 1)): keys k*pcols + c pass 2^32 while the result keys
-    c + pcols*b stay at the top of the int32 range."""
+    """A dense E (1 x 3) times P (3 x (2^31 - 1)): keys k*pcols + c pass 2^32 (column 7 starts past 2^31)
+    while the result keys c + pcols*b stay at the top of the int32 range."""
     ecols, pcols = 3, 2**31 - 1
     e = Record((1, ecols), [[Term(2**32 + 5, 1.0), Term(5, 2.0)], [], [Term(-(2**40), 3.0)]])
-    keys = sorted(k * pcols + c for k in (0, 1, 2) for c in (5, pcols - 1) if (k, c) != (1, pcols - 1))
+    keys = sorted([k * pcols + c for k in (0, 1, 2) for c in (5, pcols - 1) if (k, c) != (1, pcols - 1)] +
+                  [1 * pcols + 7, 2 * pcols + 7])
     assert keys[-1] > 2**32
     return e, ParamMatrix(keys, list(range(len(keys)))), ecols, pcols, 1
 

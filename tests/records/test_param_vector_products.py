@@ -32,6 +32,20 @@ def run(px, bench, e, pm, elementwise):
     return counts, res, out
 
 
+def run_checked(px, bench, e, pm, elementwise):
+    """`run`, checked against the model: the counts, the record written and nothing written outside it.
+    Returns (result record, fill return, model counts)."""
+    counts, res, out = run(px, bench, e, pm, elementwise)
+    model = ref_elementwise(e, pm) if elementwise else ref_inner(e, pm)
+    natoms, nelem, nnz = sizes(e, model)
+    assert counts == ((natoms, nelem, nnz) if elementwise else (natoms, nnz))
+    got = bench.r.get(res)
+    assert got.shape == (e.shape if elementwise else ())
+    assert_records_equal(got, expected_record(e, model, got.shape, sparse=elementwise))
+    assert bench.r.untouched_outside(segments(res))
+    return got, out, (natoms, nelem, nnz)
+
+
 @pytest.mark.parametrize("layout", LAYOUTS)
 @pytest.mark.parametrize("sparse", [False, True])
 @pytest.mark.parametrize("code", [False, True])
@@ -44,14 +58,7 @@ def test_random_against_numpy(px, layout, sparse, code, elementwise):
         e = random_record(rng, shape, sparse=sparse, code=code, nparams=len(params))
         pm = random_params(rng, (int(np.prod(shape)),), nparams=len(params))
         bench = Bench(**layout)
-        counts, res, out = run(px, bench, e, pm, elementwise)
-        model = ref_elementwise(e, pm) if elementwise else ref_inner(e, pm)
-        natoms, nelem, nnz = sizes(e, model)
-        assert counts == ((natoms, nelem, nnz) if elementwise else (natoms, nnz))
-        got = bench.r.get(res)
-        assert got.shape == (e.shape if elementwise else ())
-        assert_records_equal(got, expected_record(e, model, got.shape, sparse=elementwise))
-        assert bench.r.untouched_outside(segments(res))
+        got, out, (natoms, nelem, nnz) = run_checked(px, bench, e, pm, elementwise)
         # Values: p.E sums p[k] E[k] over positions, p*E scales each position.
         idx = variables(e)
         ev = flat(e, idx, params)
@@ -233,13 +240,6 @@ def test_keys_beyond_int32(px, layout, code, elementwise, case):
     e = Record((2**20, 2**20, 4), [[Term(-(2**40) + k, 1.0 + k, prog), Term(2**33 + k, -2.0, prog)]
                                    for k in range(len(sp))], sp=sp)
     pm = ParamMatrix(keys, [7 + k for k in range(len(keys))])
-    bench = Bench(**layout)
-    counts, res, out = run(px, bench, e, pm, elementwise)
-    model = ref_elementwise(e, pm) if elementwise else ref_inner(e, pm)
-    natoms, nelem, nnz = sizes(e, model)
-    assert counts == ((natoms, nelem, nnz) if elementwise else (natoms, nnz))
-    got = bench.r.get(res)
-    assert_records_equal(got, expected_record(e, model, got.shape, sparse=elementwise))
-    assert bench.r.untouched_outside(segments(res))
+    _, out, _ = run_checked(px, Bench(**layout), e, pm, elementwise)
     cursors = (out[1], out[4]) if elementwise else (out[1], out[3])
     assert cursors[0] == e.nelem or cursors[1] == pm.pnnz
