@@ -1,4 +1,6 @@
 """Array helpers shared by the tests."""
+import mmap
+
 import numpy as np
 
 
@@ -23,3 +25,18 @@ def strided(a, step=2, fill=-7):
     view = big[::step][: len(a)]
     view[:] = a
     return view
+
+
+# Linux's MAP_NORESERVE: the mapping reserves address space only, no memory up front.
+_MAP_NORESERVE = getattr(mmap, "MAP_NORESERVE", 0x4000)
+
+
+def lazy_zeros(n, dtype, step=1):
+    """A writable zero array of n entries (a view with element stride `step`) over anonymous memory
+    that the system commits page by page as it is touched, so an array of 2^32 entries whose kernel
+    reads or writes a few positions past 2^31 costs a few pages.  Touch only the positions under
+    test: anything that walks the whole array (printing it, comparing it whole) commits all of it."""
+    dtype = np.dtype(dtype)
+    size = max(n * step, 1) * dtype.itemsize
+    buf = mmap.mmap(-1, size, flags=mmap.MAP_PRIVATE | mmap.MAP_ANONYMOUS | _MAP_NORESERVE)
+    return np.frombuffer(buf, dtype=dtype)[::step][:n]
