@@ -27,20 +27,27 @@ def strided(a, step=2, fill=-7):
     return view
 
 
-# Positions past 2^31 with tiny arrays: the memory of a reserved array is mapped but only made,
-# a page at a time, where it is touched, so an array of 2^33 entries with a few entries written
-# costs a few pages.  Linux's flag for a mapping that reserves nothing (this interpreter's mmap
-# module does not name it).
+# Positions past 2^31 with tiny arrays: the memory of a mapped array is made only a page at a
+# time, where it is touched, so an array of 2^33 entries with a few entries written costs a few
+# pages.  Linux's flag for a mapping that reserves nothing (this interpreter's mmap module does
+# not name it).
 _MAP_NORESERVE = getattr(mmap, "MAP_NORESERVE", 0x4000)
 _KINDS = {"i32": np.int32, "f64": np.float64}
+# Entries mapped before entry 0: a position narrowed to int32 that turns negative lands there,
+# so a test sees the value missing from its place instead of the process ending.
+_BELOW = 2**31 + 1
+
+
+def lazy_zeros(n, dtype, step=1):
+    """A writable zero array of n entries (a view with element stride `step`) whose memory is made
+    only where it is touched.  Touch only the positions under test: anything that walks the whole
+    array (printing it, copying it, comparing it whole) makes all of it."""
+    dtype = np.dtype(dtype)
+    m = mmap.mmap(-1, (_BELOW + max(n, 1)) * step * dtype.itemsize,
+                  flags=mmap.MAP_PRIVATE | mmap.MAP_ANONYMOUS | _MAP_NORESERVE)
+    return np.frombuffer(m, dtype=dtype)[_BELOW * step::step][:n]
 
 
 def reserved(kind, n, fmt="q", step=1):
-    """A zero-filled array of n entries of kind "i32", "i64" (format `fmt`) or "f64", with element
-    stride `step`, whose memory is made only where it is touched.  The 2^31 + 1 entries before
-    entry 0 are mapped too: a position narrowed to int32 that turns negative lands there, so a
-    test sees the value missing from its place instead of the process ending."""
-    dtype = np.dtype(_KINDS[kind] if kind != "i64" else (np.longlong if fmt == "q" else np.int_))
-    below = 2**31 + 1
-    m = mmap.mmap(-1, (below + n) * step * dtype.itemsize, flags=mmap.MAP_PRIVATE | _MAP_NORESERVE)
-    return np.frombuffer(m, dtype=dtype)[below * step::step][:n]
+    """lazy_zeros of kind "i32", "i64" (format `fmt`) or "f64"."""
+    return lazy_zeros(n, _KINDS[kind] if kind != "i64" else (np.longlong if fmt == "q" else np.int_), step)
