@@ -30,7 +30,7 @@ build: deps
 	ninja -C $(BUILD)
 
 asan: deps
-	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPENDRIX_SANITIZE=ON >/dev/null
+	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPENDRIX_SANITIZE=ON -DPENDRIX_ALLOC_FAULTS=ON >/dev/null
 	ninja -C $(ASAN_BUILD)
 
 test: test-normal test-asan

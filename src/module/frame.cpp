@@ -120,7 +120,7 @@ bool unpack_list(const ArraySpec& a, Held& h) {
     const Py_ssize_t m = h.view.len / Py_ssize_t(sizeof(PyObject*));
     if (m <= 0) return true;
     const Py_ssize_t step = h.view.strides ? h.view.strides[0] : Py_ssize_t(sizeof(PyObject*));
-    auto* items = static_cast<ListItem*>(std::calloc(size_t(m), sizeof(ListItem)));
+    auto* items = static_cast<ListItem*>(frame_calloc(size_t(m), sizeof(ListItem)));
     if (items == nullptr) {
         PyBuffer_Release(&h.view);
         PyErr_NoMemory();

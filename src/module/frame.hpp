@@ -178,6 +178,15 @@ struct ObjectList {
     int64_t size() const { return count; }
 };
 
+// Every allocation the frame and the kernels make (scratch arrays, object-list
+// tables) comes from here.  The test build (PENDRIX_ALLOC_FAULTS) counts them
+// and can fail a chosen one, so that each failure path runs; see alloc_faults.cpp.
+#ifdef PENDRIX_ALLOC_FAULTS
+void* frame_calloc(size_t count, size_t size);
+#else
+inline void* frame_calloc(size_t count, size_t size) { return std::calloc(count, size); }
+#endif
+
 // A zero-filled temporary array owned by the kernel that makes it.  Freed
 // when the kernel returns, which is before any view is released; a kernel
 // checks `ok()` and returns Status::no_memory when the allocation failed.
@@ -186,7 +195,7 @@ class ScratchArray {
 public:
     // At least one element, so a valid call with a count of 0 never fails.
     explicit ScratchArray(int64_t n)
-        : data_(static_cast<T*>(std::calloc(size_t(n > 1 ? n : 1), sizeof(T)))), size_(n) {}
+        : data_(static_cast<T*>(frame_calloc(size_t(n > 1 ? n : 1), sizeof(T)))), size_(n) {}
     ~ScratchArray() { std::free(data_); }
     ScratchArray(const ScratchArray&) = delete;
     ScratchArray& operator=(const ScratchArray&) = delete;

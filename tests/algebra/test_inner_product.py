@@ -5,7 +5,7 @@ import numpy as np
 import pytest
 
 from support.algebra import all_nidx, call, dense_tensor, int64_view, listed_positions, model_inner
-from support.arrays import f64, i32, i64, virtual_copy
+from support.arrays import f64, i32, i64, lazy_copy
 from support.records import OP_CONST, OP_MUL, OP_PARAM, SENT_F64, Record, Term, keyed_record
 from support.structure import LAYOUTS, Stacks, operand_args, rand_rec, reserve, result_args, segments, size
 
@@ -188,12 +188,12 @@ def test_sparse_selection_keys_beyond_int32(px, layout, keys, vsub, code):
 
 @pytest.mark.parametrize("code", [False, True])
 def test_dense_positions_beyond_int32(px, code):
-    # X's ptr segment moved to 2^31 - 2 on a virtual w-stack: ptr_base + v is formed in 64 bits
+    # X's ptr segment moved to 2^31 - 2 on a lazily mapped w-stack: ptr_base + v is formed in 64 bits
     x = keyed_record((4,), None, code)
     st = Stacks()
     p = st.put(x)
     high = 2 ** 31 - 2
-    wi32 = virtual_copy(st.w.i32, high + 8)
+    wi32 = lazy_copy(st.w.i32, high + 8)
     wi32[high:high + 5] = st.w.i32[p.ptr_base:p.ptr_base + 5]
     vsub, vcof = [0, 3], [2.0, -0.5]
     args = dict(operand_args(p), ptr_base=high, hascode=int(code), vsub=i64(vsub), vcof=f64(vcof), wi32=wi32)

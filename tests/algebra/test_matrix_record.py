@@ -238,7 +238,7 @@ def test_sparse_record_keys_beyond_int32(px, layout, code):
 @pytest.mark.parametrize("layout", STACK_LAYOUTS, ids=STACK_IDS)
 @pytest.mark.parametrize("code", [False, True])
 def test_dense_matrix_entries_beyond_int32(px, layout, code):
-    # A dense 2 x (2^30 + 2) M in virtual memory times E (2^30 + 2) x 2: E's keys pass 2^31, and so does the
+    # A dense 2 x (2^30 + 2) M, lazily mapped, times E (2^30 + 2) x 2: E's keys pass 2^31, and so does the
     # position i*mcols + r of M's entry (1, 2^30 + 1).
     w = product_loops.check_wide(px, product_loops.wide_dense_matrix_times_sparse_record, layout, code)
     elems = product(w.matrix, record_positions(w.operand, 2), 2, 2, "all")

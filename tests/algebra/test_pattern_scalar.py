@@ -5,7 +5,7 @@ import numpy as np
 import pytest
 
 from support.algebra import all_nidx, call, dense_tensor, int64_view, listed_positions, model_pattern, model_scalar
-from support.arrays import f64, i32, i64, virtual_copy
+from support.arrays import f64, i32, i64, lazy_copy
 from support.records import OP_CONST, OP_MUL, SENT_F64, SENT_I32, Record, Term, keyed_record
 from support.structure import LAYOUTS, Stacks, operand_args, rand_rec, reserve, result_args, segments, size
 
@@ -166,12 +166,12 @@ def test_sparse_pattern_keys_beyond_int32(px, layout, keys, msp, code):
 
 @pytest.mark.parametrize("code", [False, True])
 def test_dense_pattern_positions_beyond_int32(px, code):
-    # E's ptr segment moved to 2^31 - 2 on a virtual w-stack: ptr_base + e is formed in 64 bits
+    # E's ptr segment moved to 2^31 - 2 on a lazily mapped w-stack: ptr_base + e is formed in 64 bits
     e = keyed_record((4,), None, code)
     st = Stacks()
     p = st.put(e)
     high = 2 ** 31 - 2
-    wi32 = virtual_copy(st.w.i32, high + 8)
+    wi32 = lazy_copy(st.w.i32, high + 8)
     wi32[high:high + 5] = st.w.i32[p.ptr_base:p.ptr_base + 5]
     msp, mcof = i64([1, 3]), f64([2.0, -0.5])
     args = dict(operand_args(p), ptr_base=high, msp=msp, mcof=mcof, wi32=wi32)

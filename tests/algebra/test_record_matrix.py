@@ -189,7 +189,7 @@ def test_sparse_record_keys_beyond_int32(px, layout, case, want_sp, code):
 @pytest.mark.parametrize("layout", STACK_LAYOUTS, ids=STACK_IDS)
 @pytest.mark.parametrize("code", [False, True])
 def test_dense_matrix_entries_beyond_int32(px, layout, code):
-    # E 3 x (2^30 + 1) times a dense (2^30 + 1) x 2 M held in virtual memory: E's keys pass 2^31 and so do the
+    # E 3 x (2^30 + 1) times a dense (2^30 + 1) x 2 M, lazily mapped: E's keys pass 2^31 and so do the
     # positions g*2 + c of M's entries for g = 2^30.
     w = product_loops.check_wide(px, product_loops.wide_sparse_record_times_dense_matrix, layout, code)
     elems = product(record_positions(w.operand, product_loops.C30), w.matrix, 3, 2, "all")

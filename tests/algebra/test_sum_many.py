@@ -5,7 +5,7 @@ import numpy as np
 import pytest
 
 from support.algebra import all_nidx, call, dense_tensor, model_weighted_sum
-from support.arrays import f64, i32, i64, virtual_copy
+from support.arrays import f64, i32, i64, lazy_copy
 from support.records import OP_CONST, OP_MUL, SENT_F64, SENT_I32, Record, Term, densify, keyed_record
 from support.structure import LAYOUTS, Stacks, operand_table, rand_rec, reserve, result_args, segments, size
 
@@ -425,12 +425,12 @@ def test_count_and_scatter_require_the_operand_counts(px):
 
 @pytest.mark.parametrize("kinds", ["no-code", "all-code", "three-mixed"])
 def test_dense_form_positions_beyond_int32(px, kinds):
-    # R's ptr segment (the term buckets) just below 2^31 on a virtual r-stack: the slots rptr_base + e + 1 of
+    # R's ptr segment (the term buckets) just below 2^31 on a lazily mapped r-stack: the slots rptr_base + e + 1 of
     # the count and rptr_base + e of the scatter lie past 2^31 and are formed in 64 bits
     recs = [keyed_record((4,), [1, 3] if sparse else None, code) for sparse, code in KINDS[kinds]]
     w = [2.0, -0.5, 1.5][:len(recs)]
     st = Stacks()
-    st.r.i32 = virtual_copy(st.r.i32, 2 ** 31 + 16)
+    st.r.i32 = lazy_copy(st.r.i32, 2 ** 31 + 16)
     high, alloc = [2 ** 31 - 8, 2 ** 31 - 3], st.r.alloc  # R's shape, then its ptr; codeptr and code stay low
     st.r.alloc = lambda kind, n: high.pop(0) if kind == "i32" and high else alloc(kind, n)
     q, _, code = run_dense(px, st, recs, w)

@@ -119,7 +119,7 @@ def wide_model(w, erows, ecols, mcols, grid):
 @pytest.mark.parametrize("case, shape, mcols, want_sp", [
     # X 2^30 x 8 in rows 0, 2^28, 2^30 - 1: keys to 2^33 - 1 and the result's r*256 + c to 2^38 - 1
     ("rows", (1 << 30, 8), 256, [r * 256 + c for r in (0, 1 << 28, (1 << 30) - 1) for c in range(256)]),
-    # X 3 x (2^30 + 1) times a dense M in virtual memory: its entries g*2 + c pass 2^31 for g = 2^30
+    # X 3 x (2^30 + 1) times a dense, lazily mapped M: its entries g*2 + c pass 2^31 for g = 2^30
     ("inner", (3, product_loops.C30), 2, [0, 1, 4, 5]),
 ])
 def test_sparse_variable_dense_matrix_keys_beyond_int32(px, layout, case, shape, mcols, want_sp):

@@ -9,7 +9,7 @@ import numpy as np
 import pytest
 
 from support.arrays import i32, strided
-from support.buffers import exporting, indirect, misaligned, numpy_list, object_list, prefixed
+from support.buffers import TypedView, exporting, indirect, misaligned, numpy_list, object_list, prefixed
 
 NAMES = ["_c_closure_%d" % k for k in range(629, -1, -1)]
 MSG = "Invalid array shape or type for argument '%s'"
@@ -28,10 +28,17 @@ def test_function_docs_are_empty(px):
     assert {getattr(px, n).__doc__ for n in NAMES} <= {"", None}
 
 
+def _dynamic_symbols(path, which):
+    out = subprocess.run(["nm", "-D", which, path], capture_output=True, text=True, check=True).stdout
+    return [line.split()[-1] for line in out.splitlines()]
+
+
 def test_only_the_initialiser_is_exported(px):
-    out = subprocess.run(["nm", "-D", "--defined-only", px.__file__], capture_output=True, text=True,
-                         check=True).stdout
-    assert [line.split()[-1] for line in out.splitlines()] == ["PyInit_pendrix"]
+    # The sanitizer build also exports the allocation switch its tests use;
+    # a build without the sanitizer never does.
+    instrumented = any(s.startswith("__asan_") for s in _dynamic_symbols(px.__file__, "--undefined-only"))
+    switch = ["pendrix_allocations_made", "pendrix_fail_allocation"] if instrumented else []
+    assert sorted(_dynamic_symbols(px.__file__, "--defined-only")) == ["PyInit_pendrix"] + switch
 
 
 @pytest.mark.parametrize("name,args", [
@@ -236,6 +243,115 @@ def test_buffer_with_suboffsets_is_refused(px):
     assert str(err.value) == MSG % "shape"
 
 
+# --- stride and alignment, for each item size -------------------------------------
+#
+# A byte stride must be a multiple of the element's own size and a non-empty
+# buffer must start on one: 4 bytes for int32, 8 for int64 and double.  Each
+# kind is given to one kernel that reads it and one that writes it; accepted
+# views must give the contiguous result, so a stride divided by the wrong size
+# shows too.
+
+def _read(kind, view):
+    """Calls a kernel that reads `view`; returns what it gives."""
+    if kind == "i":
+        return px_call(0, 1, view)  # product of the shape [2, 3, 4]
+    if kind in "ql":
+        return px_call(300, 5, 0, view)  # first entry of [2, 4, 6, 8] at least 5
+    out = np.zeros(2)
+    px_call(23, 2, view, np.array([1.0, 2.0]), out)  # view - [1, 2]
+    return out.tolist()
+
+
+def _write(kind, tv):
+    """Calls a kernel that writes `tv`; returns what the buffer holds afterwards."""
+    if kind == "i":
+        px_call(49, 3, i32([2, 3, 4]), tv.view)  # row-major int32 strides
+    elif kind in "ql":
+        px_call(43, 3, i32([2, 3, 4]), tv.view)  # row-major int64 strides, last one preset
+    else:
+        px_call(23, 2, np.array([5.0, 7.0]), np.array([1.0, 2.0]), tv.view)
+    return tv.values()
+
+
+_KINDS = {  # values given, result of the read, what the write leaves
+    "i": ([2, 3, 4], 24, [12, 4, 1], ("shape", "strides")),
+    "q": ([2, 4, 6, 8], 2, [12, 4, 1], ("sp", "strides")),
+    "l": ([2, 4, 6, 8], 2, [12, 4, 1], ("sp", "strides")),
+    "d": ([5.0, 7.0], [4.0, 5.0], [4.0, 5.0], ("slx", "yx")),
+}
+_WRITTEN_START = {"i": [0, 0, 0], "q": [0, 0, 1], "l": [0, 0, 1], "d": [0.0, 0.0]}
+
+
+def _layouts(size):
+    """(label, byte stride, byte offset, accepted) for elements of `size` bytes."""
+    half = size // 2
+    return [("contiguous", size, 0, True), ("stride 3 items", 3 * size, 0, True),
+            ("stride 1.5 items", size + half, 0, False), ("stride half an item", half, 0, False),
+            ("stride 1 byte over", size + 1, 0, False), ("half an item off", size, half, False),
+            ("1 byte off", size, 1, False)]
+
+
+_STRIDE_CASES = [(kind, *layout) for kind in _KINDS for layout in _layouts(TypedView.SIZE[kind])]
+
+
+@pytest.mark.parametrize("kind,label,stride,offset,accepted", _STRIDE_CASES,
+                         ids=["%s %s" % (c[0], c[1]) for c in _STRIDE_CASES])
+@pytest.mark.parametrize("access", ["read", "written"])
+def test_stride_and_alignment_per_item_size(px, kind, label, stride, offset, accepted, access):
+    values, read_result, written_result, names = _KINDS[kind]
+    if access == "read":
+        tv = TypedView(kind, values, [stride], offset)
+        run, want, name = (lambda: _read(kind, tv.view)), read_result, names[0]
+    else:
+        tv = TypedView(kind, _WRITTEN_START[kind], [stride], offset)
+        run, want, name = (lambda: _write(kind, tv)), written_result, names[1]
+    if accepted:
+        assert run() == want
+        return
+    before = tv.values()
+    with pytest.raises(ValueError) as err:
+        run()
+    assert str(err.value) == MSG % name
+    assert tv.values() == before
+
+
+def _rank2_layouts(size):
+    """(label, byte strides, byte offset, accepted) for a 2 x 2 table."""
+    half = size // 2
+    return [("row-major", (2 * size, size), 0, True), ("transposed", (size, 2 * size), 0, True),
+            ("padded rows", (5 * size, size), 0, True),
+            ("column stride 1.5 items", (3 * size, size + half), 0, False),
+            ("row stride 1.5 items", (2 * size + half, size), 0, False),
+            ("half an item off", (2 * size, size), half, False)]
+
+
+_RANK2_CASES = [(kind, *layout) for kind in "id" for layout in _rank2_layouts(TypedView.SIZE[kind])]
+
+
+@pytest.mark.parametrize("kind,label,strides,offset,accepted", _RANK2_CASES,
+                         ids=["%s %s" % (c[0], c[1]) for c in _RANK2_CASES])
+def test_rank2_strides_and_alignment_per_item_size(px, kind, label, strides, offset, accepted):
+    if kind == "i":
+        # bounds check of a table against shape (2, 3): row (1, 3) is out of range
+        tv = TypedView("i", [0, 1, 1, 3], strides, offset, shape=(2, 2))
+        run, want, name = (lambda: px_call(392, tv.view, 2, i32([2, 3]), 0)), True, "idxs"
+    else:
+        # a 1 x 2 bound matrix flattened: lval = lb, uval = ub, pos advanced by 2
+        tv = TypedView("d", [1.0, 2.0, 3.0, 4.0], strides, offset, shape=(2, 2))
+        lval, uval = np.zeros(4), np.zeros(4)
+
+        def run():
+            pos = px_call(279, 2, 2, 0, tv.view, lval, np.ones((2, 2)), uval)
+            return pos, lval.tolist()
+        want, name = (4, [1.0, 2.0, 3.0, 4.0]), "lb"
+    if accepted:
+        assert run() == want
+        return
+    with pytest.raises(ValueError) as err:
+        run()
+    assert str(err.value) == MSG % name
+
+
 # --- strided and reversed views -------------------------------------------------
 
 @pytest.mark.parametrize("view", ["contiguous", "strided", "reversed"])
@@ -291,6 +407,36 @@ def test_failing_item_releases_every_item_view_made_before_it(px):
     with pytest.raises(TypeError):
         px._c_closure_431(0, i32([0, 0]), numpy_list(items + [object()]))
     assert not any(exporting(a) for a in items)
+
+
+def _every_second(items, step=2):
+    """A strided view of an object array: items[0], items[step], ... ; the
+    ones between are arrays too, of other values, so reading them shows."""
+    full = numpy_list([x for it in items for x in [it] + [i32([90 + k] * 3) for k in range(step - 1)]])
+    view = full[::step]
+    assert view.strides == (8 * step,) and len(view) == len(items)
+    return view
+
+
+@pytest.mark.parametrize("step", [2, 3])
+@pytest.mark.parametrize("entry", [225, 431, 250])
+def test_strided_object_list_reads_every_item_at_its_stride(px, entry, step):
+    items = [i32([2, 3]), i32([4, 5]), i32([6, 7])]
+    lst = _every_second(items, step)
+    before = [sys.getrefcount(a) for a in items]
+    if entry == 225:
+        rshape = i32([0, 0])
+        px._c_closure_225(1, 3, rshape, lst)  # rshape[1] += 3 + 5 + 7
+        assert rshape.tolist() == [0, 15]
+    elif entry == 431:
+        resshape = i32([2, 3])
+        px._c_closure_431(0, resshape, lst)  # items 1 and 2 after the seed
+        assert resshape.tolist() == [12, 3]
+    else:
+        out = i32([0] * 6)
+        px._c_closure_250(3, out, 1, lst, i32([2]))  # out[i*3 + j] = items[j][i]
+        assert out.tolist() == [2, 4, 6, 3, 5, 7]
+    assert [sys.getrefcount(a) for a in items] == before
 
 
 def test_items_are_released_after_success(px):

@@ -27,22 +27,35 @@ def strided(a, step=2, fill=-7):
     return view
 
 
-# Linux's flag for a mapping that reserves no swap; mmap names it from 3.12 on.
+# Positions past 2^31 with tiny arrays: the memory of a mapped array is made only a page at a
+# time, where it is touched, so an array of 2^33 entries with a few entries written costs a few
+# pages.  Linux's flag for a mapping that reserves nothing (this interpreter's mmap module does
+# not name it).
 _MAP_NORESERVE = getattr(mmap, "MAP_NORESERVE", 0x4000)
+_KINDS = {"i32": np.int32, "f64": np.float64}
+# Entries mapped before entry 0: a position narrowed to int32 that turns negative lands there,
+# so a test sees the value missing from its place instead of the process ending.
+_BELOW = 2**31 + 1
 
 
-def virtual_zeros(n, dtype=np.float64):
-    """A writable array of n zeros in untouched virtual memory: only the pages
-    written (or read) take memory, so a test can hand a kernel a real array
-    with entries past position 2^31 (a dense matrix of 2^31 + 2 entries costs
-    a few pages).  The mapping goes away with the array."""
-    size = max(int(n), 1) * np.dtype(dtype).itemsize
-    mm = mmap.mmap(-1, size, flags=mmap.MAP_PRIVATE | mmap.MAP_ANONYMOUS | _MAP_NORESERVE)
-    return np.frombuffer(mm, dtype=dtype)[:n]
+def lazy_zeros(n, dtype, step=1):
+    """A writable zero array of n entries (a view with element stride `step`) whose memory is made
+    only where it is touched.  Touch only the positions under test: anything that walks the whole
+    array (printing it, copying it, comparing it whole) makes all of it."""
+    dtype = np.dtype(dtype)
+    m = mmap.mmap(-1, (_BELOW + max(n, 1)) * step * dtype.itemsize,
+                  flags=mmap.MAP_PRIVATE | mmap.MAP_ANONYMOUS | _MAP_NORESERVE)
+    return np.frombuffer(m, dtype=dtype)[_BELOW * step::step][:n]
 
 
-def virtual_copy(a, n):
-    """A virtual array of n entries (see virtual_zeros) that starts with a copy of a."""
-    out = virtual_zeros(n, a.dtype)
+def reserved(kind, n, fmt="q", step=1):
+    """lazy_zeros of kind "i32", "i64" (format `fmt`) or "f64"."""
+    return lazy_zeros(n, _KINDS[kind] if kind != "i64" else (np.longlong if fmt == "q" else np.int_), step)
+
+
+def lazy_copy(a, n):
+    """lazy_zeros of n entries of a's type that start with a copy of a (a stack with room for
+    segments placed past position 2^31)."""
+    out = lazy_zeros(n, a.dtype)
     out[:len(a)] = a
     return out

@@ -111,3 +111,48 @@ def build_exporter(outdir):
     mod = importlib.util.module_from_spec(spec)
     loader.exec_module(mod)
     return mod
+
+
+class TypedView:
+    """A rank-1 (or rank-2) buffer of plain format `code` ("i", "q", "l", "d")
+    with chosen byte strides and a data pointer `offset` bytes past an aligned
+    address.  numpy would label some such views with a "=" prefix, which the
+    format check refuses before any stride or alignment is looked at; here the
+    format stays plain, so each of those checks is reached on its own."""
+
+    SIZE = {"i": 4, "q": 8, "l": 8, "d": 8}
+
+    def __init__(self, code, values, strides, offset=0, shape=None):
+        import struct
+        self._struct, size = struct, self.SIZE[code]
+        shape = tuple(shape or (len(values),))
+        strides = tuple(strides)
+        self.code, self.offset, self.shape, self.strides = code, offset, shape, strides
+        span = offset + sum((n - 1) * s for n, s in zip(shape, strides) if n) + size
+        self._mem = (ctypes.c_char * (span + 16))()  # malloc-aligned
+        for k, v in enumerate(values):
+            self._struct.pack_into(code, self._mem, self._at(k), v)
+        fmt = ctypes.create_string_buffer(code.encode())
+        nd = len(shape)
+        cshape, cstrides = (c_ssize_t * nd)(*shape), (c_ssize_t * nd)(*strides)
+        count = 1
+        for n in shape:
+            count *= n
+        view = _PyBuffer(ctypes.addressof(self._mem) + offset, None, size * count, size, 0, nd,
+                         ctypes.cast(fmt, c_char_p), cshape, cstrides, None, None)
+        self.view = _from_buffer(ctypes.byref(view))
+        _keep.append((fmt, cshape, cstrides, view))
+
+    def _at(self, k):
+        """Byte position of element k in row-major order of the shape."""
+        pos, rest = self.offset, k
+        for n, s in reversed(list(zip(self.shape, self.strides))):
+            pos += (rest % n) * s
+            rest //= n
+        return pos
+
+    def values(self):
+        count = 1
+        for n in self.shape:
+            count *= n
+        return [self._struct.unpack_from(self.code, self._mem, self._at(k))[0] for k in range(count)]

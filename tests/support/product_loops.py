@@ -17,7 +17,7 @@ from collections import namedtuple
 
 import numpy as np
 
-from support.arrays import virtual_zeros
+from support.arrays import lazy_zeros
 from support.matrix_products import ARGS
 from support.records import (SENT_F64, SENT_I32, STACK_LAYOUTS, WIDE_NIDX, Placed, Record, Stack, Term, keyed_record,
                              random_record)
@@ -787,7 +787,7 @@ class Buf:
 
 
 class Shared:
-    """A matrix array too large to copy, such as a virtual zero array of 2^31 + 2 entries with a few of them set:
+    """A matrix array too large to copy, such as a lazily mapped one of 2^31 + 2 entries with a few of them set:
     the call and its loop read the same array (both only read it), and `full` holds the entries that were set."""
 
     def __init__(self, array, entries):
@@ -1149,7 +1149,7 @@ B31 = (1 << 31) - 1  # the largest int32 extent
 C30 = (1 << 30) + 1  # an extent whose dense matrices pass 2^31 entries with two columns
 
 # What a scenario returns: its operand (a record, or a variable's leaf record), the matrix as
-# {(row, column): value} (the cells a virtual dense matrix holds) and the result read back (shape ()).
+# {(row, column): value} (the cells a lazily mapped dense matrix holds) and the result read back (shape ()).
 Wide = namedtuple("Wide", "operand matrix result")
 
 
@@ -1193,8 +1193,8 @@ def read_result(env, s, counts, sparse=True):
 
 
 def shared_dense(rows, cols, cells):
-    """A virtual dense rows x cols matrix with values at the given (row, column) cells: (array, {cell: value})."""
-    a = virtual_zeros(rows * cols)
+    """A lazily mapped dense rows x cols matrix with values at the given (row, column) cells: (array, {cell: value})."""
+    a = lazy_zeros(rows * cols, np.float64)
     vals = dict(zip(cells, wide_values(len(cells))))
     for (i, j), v in vals.items():
         a[i * cols + j] = v
@@ -1353,7 +1353,7 @@ def put_leaf(stack, x):
 
 def wide_sparse_variable_times_dense_matrix(env, case):
     # "rows": X 2^30 x 8 times M 8 x 256, the result's keys r*256 + c reach 2^38; "inner": X 3 x C30 times a
-    # virtual C30 x 2 M, whose entries g*2 + c pass 2^31.
+    # lazily mapped C30 x 2 M, whose entries g*2 + c pass 2^31.
     if case == "rows":
         shape, xcells, mcols = (1 << 30, 8), [(0, 5), (1 << 28, 3), (1 << 28, 6), ((1 << 30) - 1, 7)], 256
         values = wide_values(8 * mcols)
@@ -1389,9 +1389,9 @@ def wide_variable_times_sparse_matrix(env, case):
     env.set_matrix([i for i, _ in mcells], [j for _, j in mcells], wide_values(len(mcells)), "mcof")
     env.mat["xshape"] = Buf(xshape, np.int32, 1, SENT_I32)
     s = dict(nelem=len(sp), sp_base=spb, nidxs_base=nb, nd=len(shape), erows=erows, ecols=ecols, mcols=mcols,
-             mcols2=mcols, mnnz=len(mcells), wptr_base=w.alloc("i32", mcols + 1), wperm_base=w.alloc("i32", len(mcells)),
-             wrowptr_base=w.alloc("i32", erows + 1), wrow_base=w.alloc("i32", len(sp)),
-             wcol_base=w.alloc("i32", len(sp)))
+             mcols2=mcols, mnnz=len(mcells), wptr_base=w.alloc("i32", mcols + 1),
+             wperm_base=w.alloc("i32", len(mcells)), wrowptr_base=w.alloc("i32", erows + 1),
+             wrow_base=w.alloc("i32", len(sp)), wcol_base=w.alloc("i32", len(sp)))
     for n in (472, 475, 476):
         env.run(n, s)
     rne, rnn = env.run(477, dict(s, rnelem=0, rnnz=0))
