@@ -431,6 +431,7 @@ def test_dense_form_positions_beyond_int32(px, kinds):
     w = [2.0, -0.5, 1.5][:len(recs)]
     st = Stacks()
     st.r.i32 = lazy_copy(st.r.i32, 2 ** 31 + 16)
+    st.r.i32[2 ** 31 - 8:] = SENT_I32  # what a used stack holds there: the clear must reach it
     high, alloc = [2 ** 31 - 8, 2 ** 31 - 3], st.r.alloc  # R's shape, then its ptr; codeptr and code stay low
     st.r.alloc = lambda kind, n: high.pop(0) if kind == "i32" and high else alloc(kind, n)
     q, _, code = run_dense(px, st, recs, w)

@@ -1193,9 +1193,10 @@ def read_result(env, s, counts, sparse=True):
 
 
 def shared_dense(rows, cols, cells):
-    """A lazily mapped dense rows x cols matrix with values at the given (row, column) cells: (array, {cell: value})."""
+    """A lazily mapped dense rows x cols matrix with values at the given (row, column) cells: (array, {cell: value}).
+    The values are distinct and not zero, so a cell read from any other position shows."""
     a = lazy_zeros(rows * cols, np.float64)
-    vals = dict(zip(cells, wide_values(len(cells))))
+    vals = {cell: (-1) ** k * (k + 1) / 2 for k, cell in enumerate(cells)}
     for (i, j), v in vals.items():
         a[i * cols + j] = v
     return a, vals
