@@ -4,8 +4,9 @@ import math
 import numpy as np
 import pytest
 
-from support.algebra import all_nidx, call, dense_tensor, int64_view, listed_positions, model_inner
-from support.arrays import f64, i32, i64, lazy_copy
+from support.algebra import (LIST_VIEW, WIDE_LISTS, WIDE_SHAPE, all_nidx, call, dense_tensor, int64_view,
+                             listed_positions, model_inner, ptr_past_int32)
+from support.arrays import f64, i32, i64
 from support.records import OP_CONST, OP_MUL, OP_PARAM, SENT_F64, Record, Term, keyed_record
 from support.structure import LAYOUTS, Stacks, operand_args, rand_rec, reserve, result_args, segments, size
 
@@ -43,11 +44,14 @@ def test_only_the_ends_are_range_checked(px):
     assert call(px, 432, dict(oob=0, unsorted=0, vlimit=5, vsub=i64([0, 9, 5]))) == (False, True)
 
 
-def product(px, st, x, vsub, vcof, hascode=None, code_pos=0, term_pos=0, q=None):
-    """Count pass and fill; returns the result placement, the count and the fill's positions."""
+def product(px, st, x, vsub, vcof, hascode=None, code_pos=0, term_pos=0, q=None, ptr_past=False):
+    """Count pass and fill; returns the result placement, the count and the fill's positions.  With
+    `ptr_past`, X's ptr segment is moved across position 2^31 of a lazily mapped w-stack."""
     p = st.put(x)
     hascode = int(x.ncodeatom > 0) if hascode is None else hascode
     args = dict(operand_args(p), hascode=hascode, vsub=vsub, vcof=vcof)
+    if ptr_past:
+        args["wi32"], args["ptr_base"] = ptr_past_int32(st.w, p)
     rnnz = call(px, 433, args, st.arrays(), rnnz=0)
     if q is None:
         natoms = (x.ncodeatom + 2 * rnnz) if hascode > 0 else 0
@@ -162,23 +166,15 @@ def test_sparse_keys_beyond_int32(px):
     assert [(t.nidx, t.cof) for t in read_terms(st, q, 1)] == [(2, 4.0)]
 
 
-WIDE_SHAPE = (2 ** 20, 2 ** 20, 4)  # 2^42 positions
-VIEW = {"plain": "q", "strided": "strided", "l": "l"}  # the int64 view of the list per stack layout
-
-
 @pytest.mark.parametrize("layout", LAYOUTS)
-@pytest.mark.parametrize("keys, vsub", [
-    ([5, 2 ** 33 + 3], [3, 2 ** 33 + 3]),                            # 3 and 2^33 + 3 agree in 32 bits
-    ([2 ** 31, 2 ** 32 - 1, 2 ** 40], [2 ** 31 - 1, 2 ** 32 - 1, 2 ** 40 + 1]),
-    ([1, 2 ** 32 + 1], [1, 2 ** 32, 2 ** 32 + 1]),
-])
+@pytest.mark.parametrize("keys, vsub", WIDE_LISTS)
 @pytest.mark.parametrize("code", [False, True])
 def test_sparse_selection_keys_beyond_int32(px, layout, keys, vsub, code):
     # the listed positions meet a sparse record's keys in 64 bits, in the count and in the fill
     x = keyed_record(WIDE_SHAPE, keys, code)
-    vcof = [2.0, -0.5, 3.0][:len(vsub)]
+    vcof = [2.0, -0.5, 3.0, 0.0][:len(vsub)]
     st = Stacks(layout)
-    q, rnnz, got = product(px, st, x, int64_view(vsub, VIEW[layout]), f64(vcof))
+    q, rnnz, got = product(px, st, x, int64_view(vsub, LIST_VIEW[layout]), f64(vcof))
     want = model_inner(x, vsub, vcof)
     assert rnnz == len(want) and got == (sum(len(t.code or ()) for t in want), rnnz)
     assert read_terms(st, q, rnnz) == want
@@ -191,18 +187,9 @@ def test_dense_positions_beyond_int32(px, code):
     # X's ptr segment moved to 2^31 - 2 on a lazily mapped w-stack: ptr_base + v is formed in 64 bits
     x = keyed_record((4,), None, code)
     st = Stacks()
-    p = st.put(x)
-    high = 2 ** 31 - 2
-    wi32 = lazy_copy(st.w.i32, high + 8)
-    wi32[high:high + 5] = st.w.i32[p.ptr_base:p.ptr_base + 5]
-    vsub, vcof = [0, 3], [2.0, -0.5]
-    args = dict(operand_args(p), ptr_base=high, hascode=int(code), vsub=i64(vsub), vcof=f64(vcof), wi32=wi32)
-    rnnz = call(px, 433, args, st.arrays(), rnnz=0)
-    want = model_inner(x, vsub, vcof)
-    natoms = sum(len(t.code or ()) for t in want)
-    assert rnnz == len(want)
-    q = reserve(st.r, (1,), 1, rnnz, natoms, False, preset=True)
-    assert call(px, 434, args, result_args(q), st.arrays(), code_pos=0, term_pos=0) == (natoms, rnnz)
+    q, rnnz, got = product(px, st, x, i64([0, 3]), f64([2.0, -0.5]), ptr_past=True)
+    want = model_inner(x, [0, 3], [2.0, -0.5])
+    assert rnnz == len(want) and got == (sum(len(t.code or ()) for t in want), rnnz)
     assert read_terms(st, q, rnnz) == want
 
 

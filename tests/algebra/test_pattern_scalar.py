@@ -4,8 +4,9 @@ import math
 import numpy as np
 import pytest
 
-from support.algebra import all_nidx, call, dense_tensor, int64_view, listed_positions, model_pattern, model_scalar
-from support.arrays import f64, i32, i64, lazy_copy
+from support.algebra import (LIST_VIEW, WIDE_LISTS, WIDE_SHAPE, all_nidx, call, dense_tensor, int64_view,
+                             listed_positions, model_pattern, model_scalar, ptr_past_int32)
+from support.arrays import f64, i32, i64
 from support.records import OP_CONST, OP_MUL, SENT_F64, SENT_I32, Record, Term, keyed_record
 from support.structure import LAYOUTS, Stacks, operand_args, rand_rec, reserve, result_args, segments, size
 
@@ -55,9 +56,13 @@ def test_check_of_absent_pattern(px):
 # pattern product
 # ---------------------------------------------------------------------------
 
-def pattern_product(px, st, e, msp, mcof, rnelem=0):
+def pattern_product(px, st, e, msp, mcof, rnelem=0, ptr_past=False):
+    """Count pass and fill; with `ptr_past`, E's ptr segment is moved across position 2^31 of a lazily mapped
+    w-stack."""
     p = st.put(e)
     args = dict(operand_args(p), msp=msp, mcof=mcof)
+    if ptr_past:
+        args["wi32"], args["ptr_base"] = ptr_past_int32(st.w, p)
     rnca, rn, rnnz = call(px, 447, args, st.arrays(), rncodeatom=0, rnelem=rnelem, rnnz=0)
     q = reserve(st.r, e.shape, rn, rnnz, rnca, True, preset=False, write_shape=False)
     assert call(px, 449, args, result_args(q), st.arrays(), rncodeatom=rnca, rnd=e.nd) is None
@@ -140,23 +145,15 @@ def test_empty_pattern(px, sparse, rncodeatom):
         assert st.r.i32[q.codeptr_base] == 0
 
 
-WIDE_SHAPE = (2 ** 20, 2 ** 20, 4)  # 2^42 positions
-VIEW = {"plain": "q", "strided": "strided", "l": "l"}  # the int64 view of the list per stack layout
-
-
 @pytest.mark.parametrize("layout", LAYOUTS)
-@pytest.mark.parametrize("keys, msp", [
-    ([5, 2 ** 33 + 3], [3, 2 ** 33 + 3]),                            # 3 and 2^33 + 3 agree in 32 bits
-    ([2 ** 31, 2 ** 32 - 1, 2 ** 40], [2 ** 31 - 1, 2 ** 32 - 1, 2 ** 40, 2 ** 41]),
-    ([1, 2 ** 32 + 1], [1, 2 ** 32, 2 ** 32 + 1]),
-])
+@pytest.mark.parametrize("keys, msp", WIDE_LISTS)
 @pytest.mark.parametrize("code", [False, True])
 def test_sparse_pattern_keys_beyond_int32(px, layout, keys, msp, code):
     # the pattern meets a sparse record's keys in 64 bits, and the result's sp is written from the pattern
     e = keyed_record(WIDE_SHAPE, keys, code)
     mcof = [2.0, -0.5, 3.0, 0.0][:len(msp)]
     st = Stacks(layout)
-    q, counts = pattern_product(px, st, e, int64_view(msp, VIEW[layout]), f64(mcof))
+    q, counts = pattern_product(px, st, e, int64_view(msp, LIST_VIEW[layout]), f64(mcof))
     want = model_pattern(e, msp, mcof)
     assert st.r.get(q) == want and counts == (want.ncodeatom, want.nelem, want.nnz)
     assert want.sp == sorted(set(keys) & set(msp))
@@ -169,18 +166,9 @@ def test_dense_pattern_positions_beyond_int32(px, code):
     # E's ptr segment moved to 2^31 - 2 on a lazily mapped w-stack: ptr_base + e is formed in 64 bits
     e = keyed_record((4,), None, code)
     st = Stacks()
-    p = st.put(e)
-    high = 2 ** 31 - 2
-    wi32 = lazy_copy(st.w.i32, high + 8)
-    wi32[high:high + 5] = st.w.i32[p.ptr_base:p.ptr_base + 5]
-    msp, mcof = i64([1, 3]), f64([2.0, -0.5])
-    args = dict(operand_args(p), ptr_base=high, msp=msp, mcof=mcof, wi32=wi32)
-    counts = call(px, 447, args, st.arrays(), rncodeatom=0, rnelem=0, rnnz=0)
+    q, counts = pattern_product(px, st, e, i64([1, 3]), f64([2.0, -0.5]), ptr_past=True)
     want = model_pattern(e, [1, 3], [2.0, -0.5])
-    assert counts == (want.ncodeatom, want.nelem, want.nnz)
-    q = reserve(st.r, e.shape, want.nelem, want.nnz, want.ncodeatom, True, preset=False, write_shape=False)
-    call(px, 449, args, result_args(q), st.arrays(), rncodeatom=counts[0], rnd=1)
-    assert st.r.get(q) == want
+    assert st.r.get(q) == want and counts == (want.ncodeatom, want.nelem, want.nnz)
 
 
 def test_pattern_fill_requires_ri32(px):

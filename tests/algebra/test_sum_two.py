@@ -4,7 +4,7 @@ import math
 import numpy as np
 import pytest
 
-from support.algebra import all_nidx, call, dense_tensor, model_sum_two, prefixed, rule, weighted_atoms
+from support.algebra import WIDE_SHAPE, all_nidx, call, dense_tensor, model_sum_two, prefixed, rule, weighted_atoms
 from support.arrays import i64
 from support.records import OP_CONST, OP_MUL, SENT_F64, SENT_I32, Record, Term, keyed_record
 from support.structure import LAYOUTS, Stacks, rand_rec, reserve, result_args, segments
@@ -176,9 +176,6 @@ def test_dense_sparse_key_beyond_dense_operand(px):
     assert got == (0, 4, 3, 2, 4)
     rec = st.r.get(q)
     assert [[(t.nidx, t.cof) for t in e] for e in rec.elems] == [[(1, 1.0)], [(7, 10.0)], [(2, 2.0)], [(8, 10.0)]]
-
-
-WIDE_SHAPE = (2 ** 20, 2 ** 20, 4)  # 2^42 positions: keys on both sides of 2^31 and 2^32
 
 
 @pytest.mark.parametrize("layout", LAYOUTS)
