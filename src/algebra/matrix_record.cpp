@@ -142,6 +142,7 @@ PENDRIX_ENTRY(463, (I(ecols), I(xperm_base), I(xptr_base), I(nelem), I(sp_base),
               column_sort(xi32, xptr_base, xperm_base, ecols, nelem,
                           [&](int32_t i) { return col_of(wi64.at(sp_base, i), ecols); }));
 
+// The caller keeps a dense M's mrows * ecols and atom total below 2^31: they are int32 products.
 PENDRIX_ENTRY(464, (I(codeptr_base), I(ecols), I(xperm_base), I(xptr_base), I(mrows), I(msparse), I(mnnz),
                IN(i32, msubi), IN(i32, msubj), I(ncodeatom), I(nnz), I(ptr_base), I(rncodeatom), I(rnelem), L(rnnz),
                I(sp_base), IN(i32, wi32), IN(i64, wi64), IN(i32, xi32)),
@@ -149,6 +150,7 @@ PENDRIX_ENTRY(464, (I(codeptr_base), I(ecols), I(xperm_base), I(xptr_base), I(mr
               count_sparse_e(E_SIZES, Triplets{msubi, msubj, {}}, mrows, msparse != 0, mnnz, E_COLUMNS, nnz, ncodeatom,
                              rncodeatom, rnelem, rnnz));
 
+// The caller keeps a dense M's mrows * ecols and atom total below 2^31: they are int32 products.
 PENDRIX_ENTRY(465, (I(codeptr_base), I(ecols), I(mrows), I(msparse), I(mnnz), IN(i32, msubi), IN(i32, msubj),
                I(ncodeatom), I(nnz), I(ptr_base), I(rncodeatom), I(rnelem), L(rnnz), IN(i32, wi32)),
               (V(rncodeatom), V(rnelem), V(rnnz)),

@@ -115,6 +115,7 @@ PENDRIX_ENTRY(479, (I(mrows), I(xmptr_base), IN(i32, msubi), IN(i32, msubj), I(n
                            SparseBases{xmptr_base, xperm_base, xptr_base, xrow_base, xcol_base}, mrows, nd, nelem,
                            xsp_base, ecols, rnelem, rnnz));
 
+// The caller keeps mnnz * ecols and the element total below 2^31: they are int32 products.
 PENDRIX_ENTRY(480, (I(mnnz), IN(i32, msubi), I(rnelem), I(rnnz), I(ecols)),
               (V(rnelem), V(rnnz)),
               count_dense(msubi, mnnz, ecols, rnelem, rnnz));

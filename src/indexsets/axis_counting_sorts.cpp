@@ -70,6 +70,7 @@ PENDRIX_ENTRY(61,
                OUT(i32, tgtperm)),
               (), table_pass(curperm, pass, midxs, n, nd, ptr, shape, tgtperm));
 
+// The caller keeps each coordinate * stride below 2^31: the products are formed in int32, the sum in int64.
 PENDRIX_ENTRY(62, (IN(i32, curperm), IN2(i32, midxs), I(n), I(nd), OUT(i64, sparsity), IN(i32, strides)), (),
               sorted_table_pattern(curperm, midxs, n, nd, sparsity, strides));
 

@@ -130,19 +130,23 @@ PENDRIX_ENTRY(177, (IN(i64, nativeidxs), I(n), OUT(i64, residxs), L(origin), L(i
 PENDRIX_ENTRY(179, (IN(i32, first), OUT(i32, key), IN(i32, last), I(nd), I(count), IN(i32, shape), IN(i64, sparsity)),
               (V(count)), count = count_in_box(Box{first, last, nd}, key, count, shape, sparsity));
 
+// The caller keeps the box's size below 2^31: the position in the box is formed in int32.
 PENDRIX_ENTRY(180,
               (IN(i32, first), I(count), OUT(i64, idxs), OUT(i32, key), IN(i32, last), IN(i64, nativeidxs), I(nd),
                IN(i32, shape), IN(i32, sliceshape), OUT(i64, sp), IN(i64, sparsity)),
               (V(count)),
               count = fill_in_box(Box{first, last, nd}, count, idxs, key, nativeidxs, shape, sliceshape, sp, sparsity));
 
+// The caller keeps the index set's size below 2^31: its strides and positions are formed in int32.
 PENDRIX_ENTRY(181,
               (IN(i32, first), IN(i32, last), IN(i64, nativeidxs), I(nd), IN(i32, shape), OUT(i64, sliceidxs), I(n)),
               (), return dense_box(Box{first, last, nd}, nativeidxs, shape, sliceidxs, n));
 
+// The caller keeps acc plus the box origin within int32: the sum is formed in int32.
 PENDRIX_ENTRY(252, (IN(i32, idxa), I(acc), I(nd), IN(i64, strides)), (V(acc)),
               acc = seeded_position_int32(acc, nd, idxa, strides));
 
+// The caller keeps the index set's size below 2^31: its strides and positions are formed in int32.
 PENDRIX_ENTRY(254,
               (IN(i32, firsta), IN(i32, lasta), IN(i32, nativeidxs), I(nd), IN(i32, shape), OUT(i32, sliceidxs), I(n)),
               (), return dense_box(Box{firsta, lasta, nd}, nativeidxs, shape, sliceidxs, n));

@@ -47,6 +47,7 @@ int32_t swap_last_axes(int32_t middle, int32_t outer, int32_t inner, const Array
 
 using namespace pendrix::indexsets;
 
+// The caller keeps outer * middle * inner below 2^31: the source positions are formed in int32.
 PENDRIX_ENTRY(53, (I(middle), I(outer), I(inner), IN(i32, nativeidxs), I(count), OUT(i32, permidxs)), (V(count)),
               count = swap_last_axes(middle, outer, inner, nativeidxs, count, permidxs));
 

@@ -64,9 +64,11 @@ using namespace pendrix::indexsets;
 
 PENDRIX_ENTRY(42, (I(ok), IN(i64, sp)), (B(ok)), ok = strictly_increasing(ok, sp));
 
+// The caller keeps every row's linear index within int64: the sum of coordinate * stride is formed in int64.
 PENDRIX_ENTRY(44, (I(nd), I(nnz), OUT(i64, sp), IN2(i32, sparsity), IN(i64, strides)), (),
               linearise(false, nnz, nd, sp, sparsity, strides));
 
+// The caller keeps each coordinate * stride below 2^31: the products are formed in int32, the sum in int64.
 PENDRIX_ENTRY(58, (I(bad), I(n), IN(i32, shape), IN2(i32, sp), OUT(i64, sparsity), IN(i32, strides)), (B(bad)),
               bad = checked_linearise(bad, n, shape, sp, sparsity, strides));
 
@@ -81,16 +83,20 @@ PENDRIX_ENTRY(391, (I(bad), IN(i64, sparsity), L(bound)), (B(bad)), bad = range_
 PENDRIX_ENTRY(392, (IN2(i32, idxs), I(nd), IN(i32, shape), I(bad)), (B(bad)),
               bad = table_check(bad, idxs, idxs.extent0, nd, shape));
 
+// The caller keeps every row's linear index within int64: the sum of coordinate * stride is formed in int64.
 PENDRIX_ENTRY(393, (IN2(i32, idxs), I(nd), IN(i32, shape), OUT(i64, this_idxs)), (),
               return linearise_by_shape(idxs, nd, shape, this_idxs));
 
 PENDRIX_ENTRY(394, (IN(i64, idxs), L(bound), I(bad)), (B(bad)), bad = range_check(bad, idxs, bound));
 
+// The caller keeps every row's linear index within int64: the sum of coordinate * stride is formed in int64.
 PENDRIX_ENTRY(436, (I(nd), OUT(i64, res), IN(i64, s), IN2(i32, vsub)), (),
               linearise(true, vsub.extent0, nd, res, vsub, s));
 
+// The caller keeps every row's linear index within int64: the sum of coordinate * stride is formed in int64.
 PENDRIX_ENTRY(562, (I(n), I(nd), IN(i64, s), OUT(i64, sp), IN2(i32, sparsity)), (),
               linearise(true, n, nd, sp, sparsity, s));
 
+// The caller keeps every row's linear index within int64: the sum of coordinate * stride is formed in int64.
 PENDRIX_ENTRY(564, (I(n), I(nd), IN(i64, s), OUT(i64, sp), IN2(i32, sparsity)), (),
               linearise(true, n, nd, sp, sparsity, s));

@@ -71,11 +71,13 @@ using namespace pendrix::indexsets;
 PENDRIX_ENTRY(164, (OUT(i64, idxs), IN(i64, nativeidxs), INR(i32, shape), OUT(i64, sp), IN(i64, sparsity)), (),
               return transpose(idxs, nativeidxs, shape, sp, sparsity));
 
+// The caller keeps n, every stride and every position below 2^31: the digit split and positions are int32.
 PENDRIX_ENTRY(202,
               (IN(i64, nativeidxs), I(nd), I(n), IN(i32, perm), IN(i64, pstrides), OUT(i64, residxs), IN(i32, shape)),
               (), return for_each_permuted(nd, n, perm, pstrides, shape, [&](int32_t i, int32_t g) {
                   residxs[g] = nativeidxs[i];
               }));
 
+// The caller keeps n, every stride and every position below 2^31: the digit split and positions are int32.
 PENDRIX_ENTRY(203, (I(nd), I(n), IN(i32, perm), IN(i64, pstrides), OUT(i64, ressp), IN(i32, shape)), (),
               return for_each_permuted(nd, n, perm, pstrides, shape, [&](int32_t i, int32_t g) { ressp[i] = g; }));

@@ -84,15 +84,18 @@ int32_t repeat_dense(int32_t outer, int32_t extent, int32_t inner, int32_t pos, 
 
 using namespace pendrix::indexsets;
 
+// The caller keeps count + reps * n below 2^31: the output position is int32.
 PENDRIX_ENTRY(208,
               (L(blocksize), I(count), I(reps), I(n), OUT(i64, rnativeidxs), OUT(i64, rsp), IN(i64, tnativeidxs),
                IN(i64, tsp)),
               (V(count)),
               count = repeat_leading(blocksize, reps, n, SparseRepeat{rnativeidxs, rsp, tnativeidxs, tsp, count}));
 
+// The caller keeps count + reps * n below 2^31: the output position is int32.
 PENDRIX_ENTRY(209, (I(count), I(reps), I(n), OUT(i64, rnativeidxs), OUT(i64, rsp), IN(i64, tnativeidxs), IN(i64, tsp)),
               (V(count)), count = repeat_trailing(reps, n, SparseRepeat{rnativeidxs, rsp, tnativeidxs, tsp, count}));
 
+// The caller keeps count + reps * n below 2^31: the output position is int32.
 PENDRIX_ENTRY(210,
               (I(extent), I(inner), I(count), I(reps), I(n), I(outer_stride), OUT(i64, rnativeidxs), OUT(i64, rsp),
                I(outer_div), I(axis_div), IN(i64, tnativeidxs), IN(i64, tsp)),
@@ -100,6 +103,7 @@ PENDRIX_ENTRY(210,
               count = repeat_on_axis(AxisRepeat{extent, inner, outer_stride, outer_div, axis_div}, reps, n,
                                      SparseRepeat{rnativeidxs, rsp, tnativeidxs, tsp, count}));
 
+// The caller keeps pos + outer * extent * inner below 2^31: the read position is int32.
 PENDRIX_ENTRY(218,
               (I(outer), I(extent), I(inner), I(pos), I(reps), OUT(i64, rnativeidxs), I(outer_stride), I(axis_stride),
                IN(i64, tnativeidxs)),

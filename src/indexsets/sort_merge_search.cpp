@@ -81,6 +81,7 @@ int32_t scan_to(int64_t value, int32_t pos, const Array<const int64_t>& sp) {
 
 using namespace pendrix::indexsets;
 
+// The caller keeps outer * inner below 2^31: the number of groups is formed in int32.
 PENDRIX_ENTRY(97, (I(outer), I(middle), I(inner), OUT(i64, perm), OUTR(i64, ptrb), IN(i64, val)), (),
               return group_sort(outer, middle, inner, perm, ptrb, val));
 
@@ -90,9 +91,11 @@ PENDRIX_ENTRY(98, (L(begin), INR(i64, idx), L(end), OUTR(i64, res), INR(i64, val
 PENDRIX_ENTRY(99, (L(begin), INR(i64, idx), L(end), OUTR(i32, res), INR(i32, vals1), IN(i32, vals2)), (),
               key_range(begin, idx, end, res, vals1, vals2));
 
+// The caller keeps lo + hi within int32: the midpoint is formed in int32.
 PENDRIX_ENTRY(104, (I(lo), I(hi), L(value), IN(i64, values)), (V(lo), V(hi)),
               bisect(lo, hi, [&](int32_t mid) { return !(value < values[mid]); }));
 
+// The caller keeps lo + hi within int32: the midpoint is formed in int32.
 PENDRIX_ENTRY(105, (I(lo), I(hi), L(value), IN(i64, values)), (V(lo), V(hi)),
               bisect(lo, hi, [&](int32_t mid) { return values[mid] < value; }));
 

@@ -165,17 +165,20 @@ int32_t expand_int32(Array<const int32_t> dim, int32_t count, Array<const int32_
 
 using namespace pendrix::indexsets;
 
+// The caller keeps every position it reads or writes below 2^31: the packed and output positions are int32.
 PENDRIX_ENTRY(145, (I(d1), I(d0), I(blocklen), I(d4), IN(i64, nativeidxs), OUT(i64, nidxs), I(pos)), (V(pos)),
               pos = expand_row_order(d1, d0, blocklen, d4, nativeidxs, nidxs, pos));
 
 PENDRIX_ENTRY(146, (I(n), OUT(i64, perm)), (), identity_int64(n, perm));
 
+// The caller keeps pos plus the entries written below 2^31: the output position is int32.
 PENDRIX_ENTRY(153, (I(d0), I(d1), I(d2), I(d3), I(d4), I(pos), IN(i64, nativeidxs), OUT(i64, nidxs)), (V(pos)),
               pos = gather_dense_lower(d0, d1, d2, d3, d4, pos, nativeidxs, nidxs));
 
 PENDRIX_ENTRY(157, (I(d1), I(d3), I(count), I(s1), I(s3), IN(i64, sparsity)), (V(count)),
               count = count_sparse_lower(d1, d3, count, s1, s3, sparsity));
 
+// The caller keeps count plus the entries written below 2^31: the output position is int32.
 PENDRIX_ENTRY(158,
               (I(d1), I(d2), I(d3), I(d4), I(count), IN(i64, nativeidxs), I(nperm), OUT(i64, perm), OUT(i64, rnidxs),
                I(rs0), I(rs1), I(rs2), I(rs3), OUT(i64, rsp), I(s0), I(s1), I(s2), I(s3), I(s4), IN(i64, sparsity)),
@@ -193,5 +196,6 @@ PENDRIX_ENTRY(195,
               (I(d0), I(d1), I(d2), I(d3), I(d4), IN(i64, nativeidxs), OUT(i64, residxs), I(s0), I(s1), I(s2), I(s3)),
               (), expand_complemented(d0, d1, d2, d3, d4, nativeidxs, residxs, BlockStrides{s0, s1, s2, s3, 1}));
 
+// The caller keeps every position it writes below 2^31: positions are formed in int32 from the int32 strides.
 PENDRIX_ENTRY(261, (INR(i32, dim), I(count), IN(i32, nativeidxs), OUT(i32, nidxs), IN(i32, stride), I(upper)),
               (V(count)), count = expand_int32(dim, count, nativeidxs, nidxs, stride, upper != 0));

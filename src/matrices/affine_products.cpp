@@ -126,6 +126,7 @@ PENDRIX_ENTRY(569, (IN(f64, a), OUT(f64, bfix), IN(f64, ebfix), IN(i64, einst)),
               (),
               if (!bfix.absent()) outer_product(bfix, a, a.size(), ebfix, einst.size()));
 
+// The caller keeps t * asize below 2^31 (sparse a, amajor = 0): the product is formed in int32.
 PENDRIX_ENTRY(570,
               (IN(f64, a), OUT(f64, cof), I(asize), OUT(i64, inst), OUT(i64, ptrb), IN(i32, sub), OUT(i64, subj),
                I(amajor), I(varlen)),

@@ -92,6 +92,7 @@ PENDRIX_ENTRY(596, (IN(i32, dims_), I(flag), IN2(i32, sub)),
               (B(flag)),
               check_multi_indexes(dims_, flag, sub));
 
+// The caller keeps every key within int64: Horner's rule over dims_ runs in int64.
 PENDRIX_ENTRY(597, (IN(i32, dims_), OUT(i64, inst_), IN2(i32, sub)),
               (),
               keys_of_multi_indexes(dims_, inst_, sub));

@@ -177,6 +177,7 @@ PENDRIX_ENTRY(116, (OUT(i64, cptrb), I(last_slot)),
               (),
               two_slot_prefix(cptrb, last_slot));
 
+// The caller keeps nnz below 2^31: the entry numbers are held in int32 in cols.
 PENDRIX_ENTRY(117, (OUT(i32, cols), OUT(i64, cptrb), L(nnz), IN(i32, subj)),
               (),
               scatter_by_column(cols, cptrb, nnz, subj));

@@ -75,6 +75,7 @@ void scatter_bound(Array<double> b, Array<const double> dombnd, Matrix<const int
 using namespace pendrix::model;
 using pendrix::records::seg;
 
+// The caller keeps every position and partial sum below 2^31: they are formed in int32.
 PENDRIX_ENTRY(76,
               (OUT(f64, bl), OUT(f64, bu),
                I(nobounds),
@@ -88,6 +89,7 @@ PENDRIX_ENTRY(76,
               return domain_bounds(bl, bu, Domain{domlb, domub, domsp}, nobounds, scalardom, nd, n,
                                    seg(ri32, shape_base)));
 
+// The caller keeps every position and partial sum below 2^31: they are formed in int32.
 PENDRIX_ENTRY(94, (OUT(f64, b), IN(f64, dombnd), IN2(i32, domsp), I(nd), IN(i32, stride)),
               (),
               scatter_bound(b, dombnd, domsp, nd, stride));

@@ -104,6 +104,8 @@ PENDRIX_ENTRY(390,
               (V(nnz)),
               nnz = fill_constants(bfix, nelem, nnz, rcof_base, rf64, ri32, ri64, rnidxs_base, rptr_base));
 
+// The caller keeps each key mncols * msubi + msubj below 2^31: a pushed matrix's keys are int32 values, widened
+// (formed here in int64, which gives the same keys inside that range).
 PENDRIX_ENTRY(486,
               (I(cof_base), OUT(f64, f64), I(hassp), OUTR(i32, i32), OUT(i64, i64), IN(f64, mcof), I(mncols),
                IN(i32, msubi), IN(i32, msubj), I(nelem), I(nidxs_base), I(nnz), I(ptr_base), I(sp_base), L(varidx)),

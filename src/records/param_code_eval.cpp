@@ -45,6 +45,7 @@ void evaluate_stored_rows(int64_t nrows, const RecordAtoms& atoms, Array<const i
 }  // namespace
 }  // namespace pendrix
 
+// The caller keeps every op_param and op_sum operand within int32: it is truncated to int32.
 PENDRIX_ENTRY(25,
               (IN(f64, cconst), IN(i32, code), IN(i64, codenidx), IN(i32, codeptr), IN(i32, codesizes), I(nnz),
                I(nrows), IN(f64, param_value), IN(i32, rowptrb), IN(i32, rowptre), I(base), I(top), OUT(i32, subj),
@@ -54,6 +55,7 @@ PENDRIX_ENTRY(25,
                                           param_value, codeptr, rowptrb, rowptre, base, top, Array<int32_t>{},
                                           subj, val, xf64, nnz));
 
+// The caller keeps every op_param and op_sum operand within int32: it is truncated to int32.
 PENDRIX_ENTRY(128,
               (IN(f64, cconst), IN(i32, code), I(count), IN(i32, param_code_sizes), IN(f64, param_value),
                IN(i64, param_varidx), IN(i32, row_code_ptr), IN(i32, row_param_ptrb), IN(i32, row_param_ptre), I(base),

@@ -131,15 +131,6 @@ struct Head {
 }  // namespace
 }  // namespace pendrix
 
-#define PP_OPERAND                                                                                              \
-    pprod::Operand {                                                                                            \
-        {wi32, ptr_base, codeptr_base, ncodeatom > 0}, wi64, wf64, nidxs_base, cof_base, code_base, cconst_base \
-    }
-#define PP_TARGET \
-    pprod::Target { ri32, ri64, rf64, rnidxs_base, rcof_base, rcodeptr_base, rcode_base, rcconst_base }
-#define PP_SIZES \
-    pprod::Sizes { wi32, ptr_base, codeptr_base, ncodeatom > 0 }
-
 PENDRIX_ENTRY(329,
               (I(codeptr_base), I(ecols), I(xperm_base), I(ncodeatom), I(nelem), I(pcols), I(pnnz), I(xsp_base),
                I(ptr_base), I(rncodeatom), I(rnelem), I(rnnz), I(sp_base), IN(i32, wi32), IN(i64, wi64), IN(i32, xi32),
@@ -159,8 +150,7 @@ PENDRIX_ENTRY(330,
               if (rnelem <= 0) return Status::ok;
               Head{ri32, rptr_base, rcodeptr_base, rshape_base, nout}.write(rnnz > 0);
               int32_t code_pos = 0, term_pos = 0, elem_pos = 0; const pprod::Operand e = PP_OPERAND;
-              FillSink sink{{PP_TARGET, code_pos, term_pos}, {ri32, ri64, rptr_base, rsp_base, elem_pos}, e,
-                            Ints{xi32, xpar_base}};
+              FillSink sink{{PP_TARGET, code_pos, term_pos}, PP_CLOSER(elem_pos), e, Ints{xi32, xpar_base}};
               left_sparse(Keys{xi64, xsp_base}, pnnz, pcols, Keys{wi64, sp_base}, Ints{xi32, xperm_base}, nelem, ecols,
                           sink));
 
@@ -179,8 +169,7 @@ PENDRIX_ENTRY(332,
               (),
               Head{ri32, rptr_base, rcodeptr_base, rshape_base, nout}.write(rncodeatom > 0);
               int32_t code_pos = 0, term_pos = 0, elem_pos = 0; const pprod::Operand e = PP_OPERAND;
-              FillSink sink{{PP_TARGET, code_pos, term_pos}, {ri32, ri64, rptr_base, rsp_base, elem_pos}, e,
-                            Ints{xi32, xpar_base}};
+              FillSink sink{{PP_TARGET, code_pos, term_pos}, PP_CLOSER(elem_pos), e, Ints{xi32, xpar_base}};
               left_dense(Keys{xi64, xsp_base}, pnnz, pcols, ecols, sink));
 
 PENDRIX_ENTRY(337,
@@ -198,10 +187,7 @@ PENDRIX_ENTRY(338,
                OUT(i32, ri32), OUT(i64, ri64), I(rnidxs_base), I(rptr_base), I(rsp_base), I(sp_base), IN(f64, wf64),
                IN(i32, wi32), IN(i64, wi64), IN(i32, xi32), IN(i64, xi64)),
               (V(code_pos), V(elem_pos), V(i), V(j), V(term_pos)), const pprod::Operand e = PP_OPERAND;
-              FillSink sink{{PP_TARGET, code_pos, term_pos},
-                            {ri32, ri64, rptr_base, rsp_base, elem_pos},
-                            e,
-                            Ints{xi32, xpar_base}};
+              FillSink sink{{PP_TARGET, code_pos, term_pos}, PP_CLOSER(elem_pos), e, Ints{xi32, xpar_base}};
               right_sparse(Keys{wi64, sp_base}, nelem, ecols, Keys{xi64, xsp_base}, Ints{xi32, xperm_base}, pnnz, pcols,
                            i, j, sink));
 
@@ -218,8 +204,5 @@ PENDRIX_ENTRY(340,
                OUT(i32, ri32), OUT(i64, ri64), I(rnidxs_base), I(rptr_base), I(rsp_base), IN(f64, wf64), IN(i32, wi32),
                IN(i64, wi64), IN(i32, xi32), IN(i64, xi64)),
               (V(code_pos), V(elem_pos), V(j), V(term_pos)), const pprod::Operand e = PP_OPERAND;
-              FillSink sink{{PP_TARGET, code_pos, term_pos},
-                            {ri32, ri64, rptr_base, rsp_base, elem_pos},
-                            e,
-                            Ints{xi32, xpar_base}};
+              FillSink sink{{PP_TARGET, code_pos, term_pos}, PP_CLOSER(elem_pos), e, Ints{xi32, xpar_base}};
               right_dense(Keys{xi64, xsp_base}, Ints{xi32, xperm_base}, pnnz, pcols, ecols, j, sink));

@@ -12,37 +12,13 @@ namespace {
 using pprod::Ints;
 using pprod::Keys;
 
-// The sparse parameter matrix P in storage (row-major) order.
-struct ParamRows {
-    Keys key;
-    int32_t pnnz;
-    int32_t pcols;
-
-    int64_t row(int64_t t) const { return pprod::row_of(key(t), pcols); }
-    int64_t column(int64_t t) const { return pprod::col_of(key(t), pcols); }
-    int64_t group_end(int64_t t) const { return pprod::row_group_end(key, t, pnnz, pcols); }
-};
-
-// A sparse E in column order.
-struct SparseColumns {
-    Keys sp;
-    Ints perm;
-    int32_t nelem;
-    int32_t ecols;
-
-    int32_t element(int64_t s) const { return perm(s); }
-    int64_t row(int64_t s) const { return pprod::row_of(sp(perm(s)), ecols); }
-    int64_t column(int64_t s) const { return pprod::col_of(sp(perm(s)), ecols); }
-    int64_t group_end(int64_t s) const { return pprod::column_group_end(perm, sp, s, nelem, ecols); }
-};
-
 // Row groups of P from entry j, and for each the ecols columns of a dense
 // E: `visit(t, e)` sees each member t with element (column of t)*ecols + c,
 // `done(r, c)` each finished result element.  Returns the end of the walk.
 template <class Visit, class Done>
-int32_t dense_walk(const ParamRows& p, int32_t j, int32_t ecols, Visit visit, Done done) {
+int32_t dense_walk(const pprod::RowGroups& p, int32_t j, int32_t ecols, Visit visit, Done done) {
     int64_t t0 = j;
-    while (t0 < p.pnnz) {
+    while (t0 < p.count) {
         const int64_t t1 = p.group_end(t0);
         const int64_t r = p.row(t0);
         for (int32_t c = 0; c < ecols; ++c) {
@@ -58,16 +34,16 @@ int32_t dense_walk(const ParamRows& p, int32_t j, int32_t ecols, Visit visit, Do
 // the merge of P's columns with E's rows; `visit(t, i)` sees each match,
 // `done(r, c)` each pair that matched at least once.
 template <class Visit, class Done>
-int32_t sparse_walk(const ParamRows& p, int32_t j, const SparseColumns& e, Visit visit, Done done) {
+int32_t sparse_walk(const pprod::RowGroups& p, int32_t j, const pprod::ColumnGroups& e, Visit visit, Done done) {
     int64_t t0 = j;
-    while (t0 < p.pnnz) {
+    while (t0 < p.count) {
         const int64_t t1 = p.group_end(t0);
         const int64_t r = p.row(t0);
-        for (int64_t s0 = 0; s0 < e.nelem;) {
+        for (int64_t s0 = 0; s0 < e.count;) {
             const int64_t s1 = e.group_end(s0);
             const bool matched = pprod::merge_matches(
                 t0, t1, [&](int64_t t) { return p.column(t); }, s0, s1, [&](int64_t s) { return e.row(s); },
-                [&](int64_t t, int64_t s) { visit(t, e.element(s)); });
+                [&](int64_t t, int64_t s) { visit(t, e.at(s)); });
             if (matched) done(r, e.column(s0));
             s0 = s1;
         }
@@ -76,15 +52,15 @@ int32_t sparse_walk(const ParamRows& p, int32_t j, const SparseColumns& e, Visit
     return int32_t(t0);
 }
 
-void count_dense(const pprod::Sizes& sz, const ParamRows& p, int32_t ecols, int32_t& rncodeatom, int32_t& rnelem,
+void count_dense(const pprod::Sizes& sz, const pprod::RowGroups& p, int32_t ecols, int32_t& rncodeatom, int32_t& rnelem,
                  int32_t& rnnz) {
-    if (p.pnnz <= 0) return;
+    if (p.count <= 0) return;
     dense_walk(
         p, 0, ecols, [&](int64_t, int64_t e) { sz.add(e, rnnz, rncodeatom); },
         [&](int64_t, int32_t) { rnelem = wrap_add(rnelem, int32_t(1)); });
 }
 
-void fill_dense(const pprod::Operand& e, const ParamRows& p, Ints par, int32_t ecols, const pprod::Target& r,
+void fill_dense(const pprod::Operand& e, const pprod::RowGroups& p, Ints par, int32_t ecols, const pprod::Target& r,
                 pprod::Closer out, int32_t& code_pos, int32_t& term_pos, int32_t& j) {
     pprod::Writer<false> w{r, code_pos, term_pos};
     j = dense_walk(
@@ -92,20 +68,20 @@ void fill_dense(const pprod::Operand& e, const ParamRows& p, Ints par, int32_t e
         [&](int64_t row, int32_t c) { out.close(term_pos, pprod::linear(row, ecols, c)); });
 }
 
-void count_sparse(const pprod::Sizes& sz, const ParamRows& p, const SparseColumns& e, int32_t& rncodeatom,
+void count_sparse(const pprod::Sizes& sz, const pprod::RowGroups& p, const pprod::ColumnGroups& e, int32_t& rncodeatom,
                   int32_t& rnelem, int32_t& rnnz) {
-    if (p.pnnz <= 0) return;
+    if (p.count <= 0) return;
     sparse_walk(
         p, 0, e, [&](int64_t, int32_t i) { sz.add(i, rnnz, rncodeatom); },
         [&](int64_t, int64_t) { rnelem = wrap_add(rnelem, int32_t(1)); });
 }
 
-void fill_sparse(const pprod::Operand& e, const ParamRows& p, Ints par, const SparseColumns& cols,
+void fill_sparse(const pprod::Operand& e, const pprod::RowGroups& p, Ints par, const pprod::ColumnGroups& cols,
                  const pprod::Target& r, pprod::Closer out, int32_t& code_pos, int32_t& term_pos, int32_t& j) {
     pprod::Writer<false> w{r, code_pos, term_pos};
     j = sparse_walk(
         p, j, cols, [&](int64_t t, int32_t i) { w.element(e, i, par, t); },
-        [&](int64_t row, int64_t c) { out.close(term_pos, pprod::linear(row, cols.ecols, c)); });
+        [&](int64_t row, int64_t c) { out.close(term_pos, pprod::linear(row, cols.cols, c)); });
 }
 
 // Column order of a sparse E in one call: a counting sort of its elements
@@ -140,28 +116,21 @@ void dense_block(const pprod::Operand& e, Ints par, int32_t pcols, int32_t prow,
 }  // namespace
 }  // namespace pendrix
 
-#define PP_OPERAND                                                                                              \
-    pprod::Operand {                                                                                            \
-        {wi32, ptr_base, codeptr_base, ncodeatom > 0}, wi64, wf64, nidxs_base, cof_base, code_base, cconst_base \
-    }
-
 PENDRIX_ENTRY(357,
               (I(cconst_base), I(code_base), I(code_pos), I(codeptr_base), I(cof_base), I(ecols), I(pcols), I(ptr_base),
                I(kshared), I(ncodeatom), I(nidxs_base), I(term_pos), I(prow), I(xpar_base), I(ecol), I(rcconst_base),
                I(rcode_base), I(rcodeptr_base), I(rcof_base), OUT(f64, rf64), OUT(i32, ri32), OUT(i64, ri64),
                I(rnidxs_base), IN(f64, wf64), INR(i32, wi32), IN(i64, wi64), IN(i32, xi32)),
               (V(code_pos), V(term_pos)),
-              dense_block(PP_OPERAND, Ints{xi32, xpar_base}, pcols, prow, kshared, ecols, ecol,
-                          pprod::Target{ri32, ri64, rf64, rnidxs_base, rcof_base, rcodeptr_base, rcode_base,
-                                        rcconst_base},
-                          code_pos, term_pos));
+              dense_block(PP_OPERAND, Ints{xi32, xpar_base}, pcols, prow, kshared, ecols, ecol, PP_TARGET, code_pos,
+                          term_pos));
 
 PENDRIX_ENTRY(358,
               (I(codeptr_base), I(ecols), I(ncodeatom), I(pcols), I(pnnz), I(ptr_base), I(rncodeatom), I(rnelem),
                I(rnnz), IN(i32, wi32), IN(i64, xi64), I(xsp_base)),
               (V(rncodeatom), V(rnelem), V(rnnz)),
-              count_dense(pprod::Sizes{wi32, ptr_base, codeptr_base, ncodeatom > 0},
-                          ParamRows{Keys{xi64, xsp_base}, pnnz, pcols}, ecols, rncodeatom, rnelem, rnnz));
+              count_dense(PP_SIZES, pprod::RowGroups{Keys{xi64, xsp_base}, pnnz, pcols}, ecols, rncodeatom, rnelem,
+                          rnnz));
 
 PENDRIX_ENTRY(359, (I(rcof_base), OUT(f64, rf64), I(rnnz)), (),
               records::fill_run(records::seg(rf64, rcof_base), rnnz, 0.0));
@@ -173,9 +142,8 @@ PENDRIX_ENTRY(360,
                I(rptr_base), I(rsp_base), IN(f64, wf64), IN(i32, wi32), IN(i64, wi64), IN(i32, xi32), IN(i64, xi64),
                I(xsp_base)),
               (V(code_pos), V(elem_pos), V(j), V(term_pos)),
-              fill_dense(PP_OPERAND, ParamRows{Keys{xi64, xsp_base}, pnnz, pcols}, Ints{xi32, xpar_base}, ecols,
-                         pprod::Target{ri32, ri64, rf64, rnidxs_base, 0, rcodeptr_base, rcode_base, rcconst_base},
-                         pprod::Closer{ri32, ri64, rptr_base, rsp_base, elem_pos}, code_pos, term_pos, j));
+              fill_dense(PP_OPERAND, pprod::RowGroups{Keys{xi64, xsp_base}, pnnz, pcols}, Ints{xi32, xpar_base}, ecols,
+                         PP_TARGET_COF(0), PP_CLOSER(elem_pos), code_pos, term_pos, j));
 
 PENDRIX_ENTRY(361,
               (I(nelem), I(shape_base), I(sp_base), INR(i32, wi32), IN(i64, wi64), OUTR(i32, xi32), I(xperm_base),
@@ -187,10 +155,9 @@ PENDRIX_ENTRY(362,
                I(rnelem), I(rnnz), I(sp_base), IN(i32, wi32), IN(i64, wi64), IN(i32, xi32), IN(i64, xi64),
                I(xperm_base), I(xsp_base)),
               (V(rncodeatom), V(rnelem), V(rnnz)),
-              count_sparse(pprod::Sizes{wi32, ptr_base, codeptr_base, ncodeatom > 0},
-                           ParamRows{Keys{xi64, xsp_base}, pnnz, pcols},
-                           SparseColumns{Keys{wi64, sp_base}, Ints{xi32, xperm_base}, nelem, ecols}, rncodeatom, rnelem,
-                           rnnz));
+              count_sparse(PP_SIZES, pprod::RowGroups{Keys{xi64, xsp_base}, pnnz, pcols},
+                           pprod::ColumnGroups{Keys{wi64, sp_base}, Ints{xi32, xperm_base}, nelem, ecols}, rncodeatom,
+                           rnelem, rnnz));
 
 PENDRIX_ENTRY(364, (I(rcof_base), OUT(f64, rf64), I(rnnz)), (),
               records::fill_run(records::seg(rf64, rcof_base), rnnz, 0.0));
@@ -202,7 +169,6 @@ PENDRIX_ENTRY(365,
                I(rnidxs_base), I(rptr_base), I(rsp_base), I(sp_base), IN(f64, wf64), IN(i32, wi32), IN(i64, wi64),
                IN(i32, xi32), IN(i64, xi64), I(xperm_base), I(xsp_base)),
               (V(code_pos), V(elem_pos), V(term_pos), V(j)),
-              fill_sparse(PP_OPERAND, ParamRows{Keys{xi64, xsp_base}, pnnz, pcols}, Ints{xi32, xpar_base},
-                          SparseColumns{Keys{wi64, sp_base}, Ints{xi32, xperm_base}, nelem, ecols},
-                          pprod::Target{ri32, ri64, rf64, rnidxs_base, 0, rcodeptr_base, rcode_base, rcconst_base},
-                          pprod::Closer{ri32, ri64, rptr_base, rsp_base, elem_pos}, code_pos, term_pos, j));
+              fill_sparse(PP_OPERAND, pprod::RowGroups{Keys{xi64, xsp_base}, pnnz, pcols}, Ints{xi32, xpar_base},
+                          pprod::ColumnGroups{Keys{wi64, sp_base}, Ints{xi32, xperm_base}, nelem, ecols},
+                          PP_TARGET_COF(0), PP_CLOSER(elem_pos), code_pos, term_pos, j));

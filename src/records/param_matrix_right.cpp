@@ -10,40 +10,16 @@ namespace {
 using pprod::Ints;
 using pprod::Keys;
 
-// The parameter matrix P in column order.
-struct ColumnOrder {
-    Keys key;   // row-major keys k*pcols + c
-    Ints perm;  // entry numbers grouped by ascending column
-    int32_t pnnz;
-    int32_t pcols;
-
-    int32_t entry(int64_t s) const { return perm(s); }
-    int64_t row(int64_t s) const { return pprod::row_of(key(perm(s)), pcols); }
-    int64_t column(int64_t s) const { return pprod::col_of(key(perm(s)), pcols); }
-    int64_t group_end(int64_t s) const { return pprod::column_group_end(perm, key, s, pnnz, pcols); }
-};
-
-// A sparse E seen as a matrix with ecols columns.
-struct SparseRows {
-    Keys sp;
-    int32_t nelem;
-    int32_t ecols;
-
-    int64_t column(int64_t i) const { return pprod::col_of(sp(i), ecols); }
-    int64_t row(int64_t i) const { return pprod::row_of(sp(i), ecols); }
-    int64_t group_end(int64_t i) const { return pprod::row_group_end(sp, i, nelem, ecols); }
-};
-
 // For each row group of E and each column group of P, the merge of E's
 // columns with P's rows; `match(i, t)` sees each matched (element, entry)
 // and `done(r, c)` each pair that matched at least once.
 template <class Match, class Done>
-void sparse_walk(const SparseRows& e, const ColumnOrder& p, Match match, Done done) {
-    if (e.nelem <= 0 || p.pnnz <= 0) return;
-    for (int64_t i0 = 0; i0 < e.nelem;) {
+void sparse_walk(const pprod::RowGroups& e, const pprod::ColumnGroups& p, Match match, Done done) {
+    if (e.count <= 0 || p.count <= 0) return;
+    for (int64_t i0 = 0; i0 < e.count;) {
         const int64_t i1 = e.group_end(i0);
         const int64_t r = e.row(i0);
-        for (int64_t s0 = 0; s0 < p.pnnz;) {
+        for (int64_t s0 = 0; s0 < p.count;) {
             const int64_t s1 = p.group_end(s0);
             const bool matched = pprod::merge_matches(
                 i0, i1, [&](int64_t i) { return e.column(i); }, s0, s1, [&](int64_t s) { return p.row(s); }, match);
@@ -56,10 +32,10 @@ void sparse_walk(const SparseRows& e, const ColumnOrder& p, Match match, Done do
 
 // Count, dense E: every non-empty column of P gives ebatch elements, each
 // with the product terms of the column's entries in that batch row.
-void count_dense(const pprod::Sizes& sz, const ColumnOrder& p, int32_t ebatch, int32_t ecols, int32_t& rncodeatom,
-                 int32_t& rnelem, int32_t& rnnz) {
-    if (p.pnnz <= 0) return;
-    for (int64_t s0 = 0; s0 < p.pnnz;) {
+void count_dense(const pprod::Sizes& sz, const pprod::ColumnGroups& p, int32_t ebatch, int32_t ecols,
+                 int32_t& rncodeatom, int32_t& rnelem, int32_t& rnnz) {
+    if (p.count <= 0) return;
+    for (int64_t s0 = 0; s0 < p.count;) {
         const int64_t s1 = p.group_end(s0);
         rnelem = wrap_add(rnelem, ebatch);
         for (int64_t s = s0; s < s1; ++s) {
@@ -70,7 +46,7 @@ void count_dense(const pprod::Sizes& sz, const ColumnOrder& p, int32_t ebatch, i
     }
 }
 
-void count_sparse(const pprod::Sizes& sz, const SparseRows& e, const ColumnOrder& p, int32_t& rncodeatom,
+void count_sparse(const pprod::Sizes& sz, const pprod::RowGroups& e, const pprod::ColumnGroups& p, int32_t& rncodeatom,
                   int32_t& rnelem, int32_t& rnnz) {
     sparse_walk(
         e, p, [&](int64_t i, int64_t) { sz.add(i, rnnz, rncodeatom); },
@@ -79,21 +55,22 @@ void count_sparse(const pprod::Sizes& sz, const SparseRows& e, const ColumnOrder
 
 // Fill of both layouts.  Result keys are r*pcols + c (sparse E) and
 // c + pcols*b (dense E), both in 64 bits.
-void fill(const pprod::Operand& e, int32_t hassp, const SparseRows& rows, int32_t ebatch, const ColumnOrder& p,
-          Ints par, const pprod::Target& r, pprod::Closer out, int32_t& code_pos, int32_t& term_pos) {
+void fill(const pprod::Operand& e, int32_t hassp, const pprod::RowGroups& rows, int32_t ebatch,
+          const pprod::ColumnGroups& p, Ints par, const pprod::Target& r, pprod::Closer out, int32_t& code_pos,
+          int32_t& term_pos) {
     pprod::Writer<true> w{r, code_pos, term_pos};
     if (hassp != 0) {
         sparse_walk(
-            rows, p, [&](int64_t i, int64_t s) { w.element(e, i, par, p.entry(s)); },
-            [&](int64_t row, int64_t c) { out.close(term_pos, pprod::linear(row, p.pcols, c)); });
+            rows, p, [&](int64_t i, int64_t s) { w.element(e, i, par, p.at(s)); },
+            [&](int64_t row, int64_t c) { out.close(term_pos, pprod::linear(row, p.cols, c)); });
         return;
     }
-    if (p.pnnz <= 0) return;
+    if (p.count <= 0) return;
     for (int32_t b = 0; b < ebatch; ++b) {
-        for (int64_t s0 = 0; s0 < p.pnnz;) {
+        for (int64_t s0 = 0; s0 < p.count;) {
             const int64_t s1 = p.group_end(s0);
-            for (int64_t s = s0; s < s1; ++s) w.element(e, pprod::linear(b, rows.ecols, p.row(s)), par, p.entry(s));
-            out.close(term_pos, pprod::linear(b, p.pcols, p.column(s0)));
+            for (int64_t s = s0; s < s1; ++s) w.element(e, pprod::linear(b, rows.cols, p.row(s)), par, p.at(s));
+            out.close(term_pos, pprod::linear(b, p.cols, p.column(s0)));
             s0 = s1;
         }
     }
@@ -106,19 +83,17 @@ PENDRIX_ENTRY(354,
               (I(codeptr_base), I(ebatch), I(ecols), I(ncodeatom), I(pcols), I(pnnz), I(xperm_base), I(xsp_base),
                I(ptr_base), I(rncodeatom), I(rnelem), I(rnnz), IN(i32, wi32), IN(i32, xi32), IN(i64, xi64)),
               (V(rncodeatom), V(rnelem), V(rnnz)),
-              count_dense(pprod::Sizes{wi32, ptr_base, codeptr_base, ncodeatom > 0},
-                          ColumnOrder{Keys{xi64, xsp_base}, Ints{xi32, xperm_base}, pnnz, pcols}, ebatch, ecols,
-                          rncodeatom, rnelem, rnnz));
+              count_dense(PP_SIZES, pprod::ColumnGroups{Keys{xi64, xsp_base}, Ints{xi32, xperm_base}, pnnz, pcols},
+                          ebatch, ecols, rncodeatom, rnelem, rnnz));
 
 PENDRIX_ENTRY(355,
               (I(codeptr_base), I(ecols), I(ncodeatom), I(nelem), I(pcols), I(pnnz), I(xperm_base), I(xsp_base),
                I(ptr_base), I(rncodeatom), I(rnelem), I(rnnz), I(sp_base), IN(i32, wi32), IN(i64, wi64), IN(i32, xi32),
                IN(i64, xi64)),
               (V(rncodeatom), V(rnelem), V(rnnz)),
-              count_sparse(pprod::Sizes{wi32, ptr_base, codeptr_base, ncodeatom > 0},
-                           SparseRows{Keys{wi64, sp_base}, nelem, ecols},
-                           ColumnOrder{Keys{xi64, xsp_base}, Ints{xi32, xperm_base}, pnnz, pcols}, rncodeatom, rnelem,
-                           rnnz));
+              count_sparse(PP_SIZES, pprod::RowGroups{Keys{wi64, sp_base}, nelem, ecols},
+                           pprod::ColumnGroups{Keys{xi64, xsp_base}, Ints{xi32, xperm_base}, pnnz, pcols}, rncodeatom,
+                           rnelem, rnnz));
 
 PENDRIX_ENTRY(356,
               (I(cconst_base), I(code_base), I(code_pos), I(codeptr_base), I(cof_base), I(ebatch), I(ecols),
@@ -127,10 +102,6 @@ PENDRIX_ENTRY(356,
                I(rcof_base), OUT(f64, rf64), OUT(i32, ri32), OUT(i64, ri64), I(rnidxs_base), I(rptr_base), I(rsp_base),
                I(sp_base), IN(f64, wf64), IN(i32, wi32), IN(i64, wi64), IN(i32, xi32), IN(i64, xi64)),
               (V(code_pos), V(elem_pos), V(term_pos)),
-              fill(
-                  pprod::Operand{{wi32, ptr_base, codeptr_base, ncodeatom > 0}, wi64, wf64, nidxs_base, cof_base,
-                                 code_base, cconst_base},
-                  hassp, SparseRows{Keys{wi64, sp_base}, nelem, ecols}, ebatch,
-                  ColumnOrder{Keys{xi64, xsp_base}, Ints{xi32, xperm_base}, pnnz, pcols}, Ints{xi32, xpar_base},
-                  pprod::Target{ri32, ri64, rf64, rnidxs_base, rcof_base, rcodeptr_base, rcode_base, rcconst_base},
-                  pprod::Closer{ri32, ri64, rptr_base, rsp_base, elem_pos}, code_pos, term_pos));
+              fill(PP_OPERAND, hassp, pprod::RowGroups{Keys{wi64, sp_base}, nelem, ecols}, ebatch,
+                   pprod::ColumnGroups{Keys{xi64, xsp_base}, Ints{xi32, xperm_base}, pnnz, pcols},
+                   Ints{xi32, xpar_base}, PP_TARGET, PP_CLOSER(elem_pos), code_pos, term_pos));

@@ -174,6 +174,34 @@ inline int64_t column_group_end(Ints perm, Keys key, int64_t from, int64_t end, 
     return s;
 }
 
+// `count` row-major keys (a sparse parameter matrix, or a sparse record seen
+// as a matrix with `cols` columns) in storage order, walked row group by row
+// group: index t has the row and column of key(t).
+struct RowGroups {
+    Keys key;
+    int32_t count;
+    int32_t cols;
+
+    int64_t row(int64_t t) const { return row_of(key(t), cols); }
+    int64_t column(int64_t t) const { return col_of(key(t), cols); }
+    int64_t group_end(int64_t t) const { return row_group_end(key, t, count, cols); }
+};
+
+// The same keys in column order: position s of the order `perm` stands for
+// index perm(s) (an element of a record, or an entry of a parameter matrix)
+// and has that index's row and column; groups are columns.
+struct ColumnGroups {
+    Keys key;
+    Ints perm;
+    int32_t count;
+    int32_t cols;
+
+    int32_t at(int64_t s) const { return perm(s); }
+    int64_t row(int64_t s) const { return row_of(key(perm(s)), cols); }
+    int64_t column(int64_t s) const { return col_of(key(perm(s)), cols); }
+    int64_t group_end(int64_t s) const { return column_group_end(perm, key, s, count, cols); }
+};
+
 // The merge of two runs, each sorted by its key: a over [a, a_end) with
 // key_a(a), b over [b, b_end) with key_b(b).  match(a, b) sees every pair of
 // equal keys, in order; the result tells whether any pair matched.
@@ -197,3 +225,19 @@ bool merge_matches(int64_t a, int64_t a_end, KeyA key_a, int64_t b, int64_t b_en
 }
 
 }  // namespace pendrix::pprod
+
+// The pieces a product row hands to its kernel, built from the row's own
+// argument names, which every product row spells alike: the operand on the
+// w-stack (its sizes alone for a count pass), the target on the r-stack and
+// the closer of sparse result elements at running position `pos`.
+// PP_TARGET_COF(0) serves the fills that leave cof to their caller and so
+// take no rcof_base.
+#define PP_SIZES \
+    ::pendrix::pprod::Sizes { wi32, ptr_base, codeptr_base, ncodeatom > 0 }
+#define PP_OPERAND \
+    ::pendrix::pprod::Operand { PP_SIZES, wi64, wf64, nidxs_base, cof_base, code_base, cconst_base }
+#define PP_TARGET_COF(cof) \
+    ::pendrix::pprod::Target { ri32, ri64, rf64, rnidxs_base, cof, rcodeptr_base, rcode_base, rcconst_base }
+#define PP_TARGET PP_TARGET_COF(rcof_base)
+#define PP_CLOSER(pos) \
+    ::pendrix::pprod::Closer { ri32, ri64, rptr_base, rsp_base, pos }

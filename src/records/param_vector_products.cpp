@@ -87,19 +87,12 @@ void elementwise_fill_dense(const pprod::Operand& e, Keys key, Ints par, int32_t
 }  // namespace
 }  // namespace pendrix
 
-#define PP_OPERAND                                                                                              \
-    pprod::Operand {                                                                                            \
-        {wi32, ptr_base, codeptr_base, ncodeatom > 0}, wi64, wf64, nidxs_base, cof_base, code_base, cconst_base \
-    }
-#define PP_TARGET \
-    pprod::Target { ri32, ri64, rf64, rnidxs_base, rcof_base, rcodeptr_base, rcode_base, rcconst_base }
-
 PENDRIX_ENTRY(341,
               (I(codeptr_base), I(hassp), I(ncodeatom), I(nelem), I(pnnz), I(xsp_base), I(ptr_base), I(rncodeatom),
                I(rnnz), I(sp_base), IN(i32, wi32), IN(i64, wi64), IN(i64, xi64)),
               (V(rncodeatom), V(rnnz)),
-              vector_count(pprod::Sizes{wi32, ptr_base, codeptr_base, ncodeatom > 0}, hassp, Keys{wi64, sp_base}, nelem,
-                           Keys{xi64, xsp_base}, pnnz, rncodeatom, rnnz, nullptr));
+              vector_count(PP_SIZES, hassp, Keys{wi64, sp_base}, nelem, Keys{xi64, xsp_base}, pnnz, rncodeatom, rnnz,
+                           nullptr));
 
 PENDRIX_ENTRY(343,
               (I(cconst_base), I(code_base), I(code_pos), I(codeptr_base), I(cof_base), I(i), I(ncodeatom), I(nelem),
@@ -123,8 +116,8 @@ PENDRIX_ENTRY(345,
               (I(codeptr_base), I(hassp), I(ncodeatom), I(nelem), I(pnnz), I(xsp_base), I(ptr_base), I(rncodeatom),
                I(rnelem), I(rnnz), I(sp_base), IN(i32, wi32), IN(i64, wi64), IN(i64, xi64)),
               (V(rncodeatom), V(rnelem), V(rnnz)),
-              vector_count(pprod::Sizes{wi32, ptr_base, codeptr_base, ncodeatom > 0}, hassp, Keys{wi64, sp_base}, nelem,
-                           Keys{xi64, xsp_base}, pnnz, rncodeatom, rnnz, &rnelem));
+              vector_count(PP_SIZES, hassp, Keys{wi64, sp_base}, nelem, Keys{xi64, xsp_base}, pnnz, rncodeatom, rnnz,
+                           &rnelem));
 
 PENDRIX_ENTRY(348,
               (I(cconst_base), I(code_base), I(code_pos), I(codeptr_base), I(cof_base), I(i), I(elem_pos), I(ncodeatom),
@@ -134,9 +127,8 @@ PENDRIX_ENTRY(348,
                IN(i64, wi64), IN(i32, xi32), IN(i64, xi64)),
               (V(code_pos), V(i), V(elem_pos), V(term_pos), V(j)),
               elementwise_fill_sparse(PP_OPERAND, Keys{wi64, sp_base}, nelem, Keys{xi64, xsp_base},
-                                      Ints{xi32, xpar_base}, pnnz, PP_TARGET,
-                                      pprod::Closer{ri32, ri64, rptr_base, rsp_base, elem_pos}, code_pos, term_pos, i,
-                                      j));
+                                      Ints{xi32, xpar_base}, pnnz, PP_TARGET, PP_CLOSER(elem_pos), code_pos, term_pos,
+                                      i, j));
 
 PENDRIX_ENTRY(349,
               (I(cconst_base), I(code_base), I(code_pos), I(codeptr_base), I(cof_base), I(ncodeatom), I(nidxs_base),
@@ -145,4 +137,4 @@ PENDRIX_ENTRY(349,
                I(rptr_base), I(rsp_base), IN(f64, wf64), IN(i32, wi32), IN(i64, wi64), IN(i32, xi32), IN(i64, xi64)),
               (V(code_pos), V(term_pos)), int32_t elem = 0;
               elementwise_fill_dense(PP_OPERAND, Keys{xi64, xsp_base}, Ints{xi32, xpar_base}, pnnz, PP_TARGET,
-                                     pprod::Closer{ri32, ri64, rptr_base, rsp_base, elem}, code_pos, term_pos));
+                                     PP_CLOSER(elem), code_pos, term_pos));

@@ -40,18 +40,22 @@ int32_t capacity_after(int32_t cap, int32_t used, int32_t extra) {
 }  // namespace
 }  // namespace pendrix
 
+// The caller keeps need at most 2^30: the capacity doubles in int32.
 PENDRIX_ENTRY(134, (I(cap), I(need)),
               (V(cap)),
               cap = capacity_for(cap, need));
 
+// The caller keeps need at most 2^30: the capacity doubles in int32.
 PENDRIX_ENTRY(135, (I(need), I(cap)),
               (V(cap)),
               cap = capacity_for(cap, need));
 
+// The caller keeps used + extra at most 2^30: the capacity doubles in int32.
 PENDRIX_ENTRY(136, (I(used), I(cap), I(extra)),
               (V(cap)),
               cap = capacity_after(cap, used, extra));
 
+// The caller keeps used + extra at most 2^30: the capacity doubles in int32.
 PENDRIX_ENTRY(137, (I(extra), I(used), I(cap)),
               (V(cap)),
               cap = capacity_after(cap, used, extra));

@@ -4,23 +4,13 @@
 // the suffix (op_const, 0.5)(op_mul)); a diagonal element is copied as it is.
 #include "module/entry.hpp"
 #include "structure/element_copy.hpp"
+#include "structure/pair_block.hpp"
 
 namespace pendrix::structure {
 namespace {
 
-// The five-extent block of the pair with its int64 strides (stride[4] = 1).
-struct Block {
-    Array<const int32_t> dim;
-    Array<const int64_t> stride;
-
-    int64_t position(int64_t i0, int64_t i1, int64_t i2, int64_t i3, int64_t i4) const {
-        int64_t p = wrap_mul(i0, stride[0]);
-        p = wrap_add(p, wrap_mul(i1, stride[1]));
-        p = wrap_add(p, wrap_mul(i2, stride[2]));
-        p = wrap_add(p, wrap_mul(i3, stride[3]));
-        return wrap_add(p, i4);  // stride[4] is 1
-    }
-};
+// The pair's block, positions in int64.
+using Block = PairBlock<int64_t>;
 
 // The dense count presets 2*nnz terms and 2*(ncodeatom + 2*nnz) atoms, as if
 // every element were halved twice; a diagonal element is copied once and
@@ -59,7 +49,8 @@ void fill_dense_symmetric(const Operand& w, Result& r, const Block& block, int32
                             copy_element(w, r, elem_src, code);
                         } else {
                             copy_element<Copy::halved>(w, r, elem_src, code);
-                            copy_element<Copy::halved>(w, r, block.position(i0, i3, i2, i1, i4), code);
+                            // The transposed element; stride[4] is 1 here.
+                            copy_element<Copy::halved>(w, r, block.position<Inner::unit>(i0, i3, i2, i1, i4), code);
                         }
                         r.close(elem_pos);
                         elem_pos = wrap_add(elem_pos, int32_t(1));

@@ -5,43 +5,32 @@
 #include "module/entry.hpp"
 #include "structure/counting_pass.hpp"
 #include "structure/element_copy.hpp"
+#include "structure/pair_block.hpp"
 
 namespace pendrix::structure {
 namespace {
 
-// The five-extent block of the pair with its int32 strides.
-struct Block {
-    Array<const int32_t> dim;
-    Array<const int32_t> stride;
+// The pair's block, positions in int32.
+using Block = PairBlock<int32_t>;
 
-    int32_t position(int32_t i0, int32_t i1, int32_t i2, int32_t i3, int32_t i4) const {
-        int32_t p = wrap_mul(i0, stride[0]);
-        p = wrap_add(p, wrap_mul(i1, stride[1]));
-        p = wrap_add(p, wrap_mul(i2, stride[2]));
-        p = wrap_add(p, wrap_mul(i3, stride[3]));
-        return wrap_add(p, wrap_mul(i4, stride[4]));
-    }
-    // Pair coordinate of a key on block axis k (1 or 3), in int64.
-    int64_t coordinate(int64_t key, int k) const { return axis_digit(key, stride[k], dim[k]); }
-
-    // Visits every triangle position in row-major order.  The lower
-    // triangle runs i3 from 0 to i1 and never reads dim[3].
-    template <class Visit>
-    void for_each(bool lower, Visit visit) const {
-        for (int32_t i0 = 0; i0 < dim[0]; ++i0)
-            for (int32_t i1 = 0; i1 < dim[1]; ++i1)
-                for (int32_t i2 = 0; i2 < dim[2]; ++i2) {
-                    const int32_t from = lower ? 0 : i1;
-                    for (int32_t i3 = from; lower ? i3 <= i1 : i3 < dim[3]; ++i3)
-                        for (int32_t i4 = 0; i4 < dim[4]; ++i4) visit(position(i0, i1, i2, i3, i4));
-                }
-    }
-};
+// Visits every triangle position of the block in row-major order.  The
+// lower triangle runs i3 from 0 to i1 and never reads dim[3].
+template <class Visit>
+void for_each_in_triangle(const Block& block, bool lower, Visit visit) {
+    const Array<const int32_t>& dim = block.dim;
+    for (int32_t i0 = 0; i0 < dim[0]; ++i0)
+        for (int32_t i1 = 0; i1 < dim[1]; ++i1)
+            for (int32_t i2 = 0; i2 < dim[2]; ++i2) {
+                const int32_t from = lower ? 0 : i1;
+                for (int32_t i3 = from; lower ? i3 <= i1 : i3 < dim[3]; ++i3)
+                    for (int32_t i4 = 0; i4 < dim[4]; ++i4) visit(block.position(i0, i1, i2, i3, i4));
+            }
+}
 
 void count_triangle(const Operand& w, const Block& block, bool sparse, bool code, int32_t nelem,
                     Array<const int64_t> sp, bool lower, int32_t& rncodeatom, int32_t& rnnz) {
     if (!sparse) {
-        block.for_each(lower, [&](int32_t e) { count_element(w, e, code, rnnz, rncodeatom); });
+        for_each_in_triangle(block, lower, [&](int32_t e) { count_element(w, e, code, rnnz, rncodeatom); });
         return;
     }
     for (int32_t e = 0; e < nelem; ++e) {
@@ -53,7 +42,7 @@ void count_triangle(const Operand& w, const Block& block, bool sparse, bool code
 
 // Writes the triangle's keys, ascending, from elem_pos on.
 void triangle_keys(const Block& block, bool lower, int32_t& elem_pos, Array<int64_t> rsp) {
-    block.for_each(lower, [&](int32_t key) {
+    for_each_in_triangle(block, lower, [&](int32_t key) {
         rsp[elem_pos] = key;
         elem_pos = wrap_add(elem_pos, int32_t(1));
     });
@@ -97,6 +86,7 @@ void fill_triangle(const Operand& w, Result& r, int32_t rnelem, bool sparse, int
 
 using namespace pendrix::structure;
 
+// The caller keeps the block's size below 2^31: dense element numbers are formed in int32 from the int32 strides.
 PENDRIX_ENTRY(536,
               (I(codeptr_base), INR(i32, dim), I(hassp), I(ncodeatom), I(nelem), I(ptr_base), I(rncodeatom), I(rnnz),
                I(sp_base), IN(i32, stride), I(tril), IN(i32, wi32), IN(i64, wi64)),
@@ -104,10 +94,12 @@ PENDRIX_ENTRY(536,
               count_triangle(Operand{wi32, {}, {}, ptr_base, 0, 0, codeptr_base}, Block{dim, stride}, hassp != 0,
                              ncodeatom > 0, nelem, wi64.segment(sp_base), tril != 0, rncodeatom, rnnz));
 
+// The caller keeps the block's size below 2^31: the keys are formed in int32 from the int32 strides.
 PENDRIX_ENTRY(538, (INR(i32, dim), I(elem_pos), OUT(i64, ri64), I(rsp_base), IN(i32, stride)),
               (V(elem_pos)),
               triangle_keys(Block{dim, stride}, true, elem_pos, ri64.segment(rsp_base)));
 
+// The caller keeps the block's size below 2^31: the keys are formed in int32 from the int32 strides.
 PENDRIX_ENTRY(539, (INR(i32, dim), I(elem_pos), OUT(i64, ri64), I(rsp_base), IN(i32, stride)),
               (V(elem_pos)),
               triangle_keys(Block{dim, stride}, false, elem_pos, ri64.segment(rsp_base)));

@@ -3,9 +3,10 @@ import numpy as np
 import pytest
 
 from support import product_loops
-from support.matrix_products import (LAYOUTS, Bench, Matrix, call, coefficients, expand, matrix_positions,
-                                     operand, read, record_positions, reserve, result, sizes, variables, written)
-from support.records import Record, Term, merge_segments, random_record
+from support.matrix_products import (LAYOUTS, Bench, Matrix, call, cells_matrix, coefficients, expand,
+                                     matrix_positions, operand, read, record_positions, reserve, result, same_elements,
+                                     sizes, variables, written)
+from support.records import STACK_IDS, STACK_LAYOUTS, Record, Term, merge_segments, random_record
 
 
 def diagonal(left, right, keys):
@@ -197,6 +198,30 @@ def test_matrix_times_record_edges(px):
     m = Matrix(3, 3, [1, 1], [0, 2], [1.0, 1.0])
     counts, res, got = run_matrix_record(px, Bench(), es, m, 3, 3)
     assert counts == (0, 0, 0) and got.elems == []
+
+
+B31 = product_loops.B31
+
+# diag(E*M) with E 3 x B31 and M B31 x 3, diag(M*E) with M 3 x B31 and E B31 x 3: the shared extent B31 puts
+# E's keys past 2^32 (to 6.4e9) and its row or column g up to B31 - 1.  Per kind: the scenario, the model with
+# M's extents, and the terms of result elements 0, 1, 2 worked out by hand.
+WIDE = {
+    "record_matrix": (product_loops.wide_diagonal_record_matrix,
+                      lambda w: record_matrix_model(w.operand, cells_matrix(B31, 3, w.matrix), B31, 3), [2, 2, 3]),
+    "matrix_record": (product_loops.wide_diagonal_matrix_record,
+                      lambda w: matrix_record_model(w.operand, cells_matrix(3, B31, w.matrix), 3, 3), [3, 1, 2]),
+}
+
+
+@pytest.mark.parametrize("layout", STACK_LAYOUTS, ids=STACK_IDS)
+@pytest.mark.parametrize("kind", sorted(WIDE))
+@pytest.mark.parametrize("code", [False, True])
+def test_keys_beyond_int32(px, layout, kind, code):
+    # E's rows and columns come from 64-bit divisions of its keys, in the column sort and in both walks.
+    scenario, model, nterms = WIDE[kind]
+    w = product_loops.check_wide(px, scenario, layout, code)
+    assert w.result.sp == [0, 1, 2] and [len(e) for e in w.result.elems] == nterms
+    assert same_elements(w.result, model(w))
 
 
 @pytest.mark.parametrize("scenario", ["diagonal_record_matrix", "diagonal_matrix_record"])

@@ -4,9 +4,10 @@ import math
 import numpy as np
 import pytest
 
-from support.algebra import all_nidx, call, dense_tensor, int64_view, listed_positions, model_inner
+from support.algebra import (LIST_VIEW, WIDE_LISTS, WIDE_SHAPE, all_nidx, call, dense_tensor, int64_view,
+                             listed_positions, model_inner, ptr_past_int32)
 from support.arrays import f64, i32, i64
-from support.records import OP_CONST, OP_MUL, OP_PARAM, SENT_F64, Record, Term
+from support.records import OP_CONST, OP_MUL, OP_PARAM, SENT_F64, Record, Term, keyed_record
 from support.structure import LAYOUTS, Stacks, operand_args, rand_rec, reserve, result_args, segments, size
 
 
@@ -20,6 +21,11 @@ from support.structure import LAYOUTS, Stacks, operand_args, rand_rec, reserve, 
     ([], -5, (False, False)),
     ([2 ** 40], 2 ** 40, (False, False)),
     ([2 ** 31], 2 ** 31 - 1, (True, False)),
+    ([2 ** 31 - 1], 2 ** 31 - 1, (False, False)),
+    ([3], 2 ** 32 + 1, (False, False)),          # a limit of 1 in 32 bits
+    ([-2 ** 40, 4], 9, (True, False)),          # 0 in 32 bits
+    ([5, 2 ** 32 + 3], 2 ** 33, (False, False)),  # 5 then 3 in 32 bits
+    ([2 ** 32 + 5, 5], 2 ** 33, (False, True)),
 ])
 @pytest.mark.parametrize("view", ["q", "l", "strided"])
 def test_check(px, vsub, vlimit, want, view):
@@ -38,11 +44,14 @@ def test_only_the_ends_are_range_checked(px):
     assert call(px, 432, dict(oob=0, unsorted=0, vlimit=5, vsub=i64([0, 9, 5]))) == (False, True)
 
 
-def product(px, st, x, vsub, vcof, hascode=None, code_pos=0, term_pos=0, q=None):
-    """Count pass and fill; returns the result placement, the count and the fill's positions."""
+def product(px, st, x, vsub, vcof, hascode=None, code_pos=0, term_pos=0, q=None, ptr_past=False):
+    """Count pass and fill; returns the result placement, the count and the fill's positions.  With
+    `ptr_past`, X's ptr segment is moved across position 2^31 of a lazily mapped w-stack."""
     p = st.put(x)
     hascode = int(x.ncodeatom > 0) if hascode is None else hascode
     args = dict(operand_args(p), hascode=hascode, vsub=vsub, vcof=vcof)
+    if ptr_past:
+        args["wi32"], args["ptr_base"] = ptr_past_int32(st.w, p)
     rnnz = call(px, 433, args, st.arrays(), rnnz=0)
     if q is None:
         natoms = (x.ncodeatom + 2 * rnnz) if hascode > 0 else 0
@@ -155,6 +164,33 @@ def test_sparse_keys_beyond_int32(px):
     q, rnnz, got = product(px, st, x, i64([big + 3]), f64([2.0]))
     assert rnnz == 1
     assert [(t.nidx, t.cof) for t in read_terms(st, q, 1)] == [(2, 4.0)]
+
+
+@pytest.mark.parametrize("layout", LAYOUTS)
+@pytest.mark.parametrize("keys, vsub", WIDE_LISTS)
+@pytest.mark.parametrize("code", [False, True])
+def test_sparse_selection_keys_beyond_int32(px, layout, keys, vsub, code):
+    # the listed positions meet a sparse record's keys in 64 bits, in the count and in the fill
+    x = keyed_record(WIDE_SHAPE, keys, code)
+    vcof = [2.0, -0.5, 3.0, 0.0][:len(vsub)]
+    st = Stacks(layout)
+    q, rnnz, got = product(px, st, x, int64_view(vsub, LIST_VIEW[layout]), f64(vcof))
+    want = model_inner(x, vsub, vcof)
+    assert rnnz == len(want) and got == (sum(len(t.code or ()) for t in want), rnnz)
+    assert read_terms(st, q, rnnz) == want
+    assert st.r.untouched_outside(segments(q))
+    assert st.w_unchanged()
+
+
+@pytest.mark.parametrize("code", [False, True])
+def test_dense_positions_beyond_int32(px, code):
+    # X's ptr segment moved to 2^31 - 2 on a lazily mapped w-stack: ptr_base + v is formed in 64 bits
+    x = keyed_record((4,), None, code)
+    st = Stacks()
+    q, rnnz, got = product(px, st, x, i64([0, 3]), f64([2.0, -0.5]), ptr_past=True)
+    want = model_inner(x, [0, 3], [2.0, -0.5])
+    assert rnnz == len(want) and got == (sum(len(t.code or ()) for t in want), rnnz)
+    assert read_terms(st, q, rnnz) == want
 
 
 def test_dense_element_position_in_64_bits(px):

@@ -3,11 +3,11 @@ import numpy as np
 import pytest
 
 from support import product_loops
-from support.matrix_products import (LAYOUTS, Bench, Matrix, call, coefficients, column_sort, expand, full_matrix,
-                                     matrix_args, matrix_positions, matrix_times_record as run, operand, pattern,
-                                     product, random_matrix, read, record_positions, reserve, result, sizes, stored,
-                                     stored_matrix, variables, written)
-from support.records import Record, Term, random_record
+from support.matrix_products import (LAYOUTS, Bench, Matrix, call, cells_matrix, coefficients, column_sort, expand,
+                                     full_matrix, matrix_args, matrix_positions, matrix_times_record as run, operand,
+                                     pattern, product, random_matrix, read, record_positions, reserve, result,
+                                     same_elements, sizes, stored, stored_matrix, variables, written)
+from support.records import STACK_IDS, STACK_LAYOUTS, Record, Term, random_record
 
 COMBOS = [("sparse", "sparse"), ("dense", "sparse"), ("sparse", "dense")]
 GRID = {("sparse", "sparse"): "matched", ("dense", "sparse"): "all", ("sparse", "dense"): "left_rows"}
@@ -214,6 +214,68 @@ def test_sparse_count_term_total_is_int64(px):
     ops = dict(operand(pe), ecols=2, rncodeatom=0, rnelem=0, rnnz=2**31 - 1)
     ops.update(column_sort(px, bench, pe, e.nelem, 2))
     assert call(px, 464, bench, ops, matrix_args(bench, m, True)) == (0, counts[1], 2**31 - 1 + counts[2])
+
+
+# ---------------------------------------------------------------------------
+# keys past 2^31
+# ---------------------------------------------------------------------------
+
+B31 = product_loops.B31
+
+
+@pytest.mark.parametrize("layout", STACK_LAYOUTS, ids=STACK_IDS)
+@pytest.mark.parametrize("code", [False, True])
+def test_sparse_record_keys_beyond_int32(px, layout, code):
+    # M (2^30 - 1) x (2^31 - 1) times a sparse E (2^31 - 1) x 2: E's keys reach 2^32 - 3 (columns from 64-bit
+    # remainders in the sort, rows from 64-bit divisions in the merge); the result's int32 linear indexes
+    # i*2 + j come within 3 of 2^31.
+    w = product_loops.check_wide(px, product_loops.wide_sparse_matrix_times_sparse_record, layout, code)
+    assert w.result.sp == [0, 1, 2**31 - 4, 2**31 - 3]
+    assert same_elements(w.result, model(cells_matrix((1 << 30) - 1, B31, w.matrix), w.operand, 2, "sparse",
+                                         "sparse"))
+
+
+@pytest.mark.parametrize("layout", STACK_LAYOUTS, ids=STACK_IDS)
+@pytest.mark.parametrize("code", [False, True])
+def test_dense_matrix_entries_beyond_int32(px, layout, code):
+    # A dense 2 x (2^30 + 2) M, lazily mapped, times E (2^30 + 2) x 2: E's keys pass 2^31, and so does the
+    # position i*mcols + r of M's entry (1, 2^30 + 1).
+    w = product_loops.check_wide(px, product_loops.wide_dense_matrix_times_sparse_record, layout, code)
+    elems = product(w.matrix, record_positions(w.operand, 2), 2, 2, "all")
+    want = expand(w.operand, [(key, [(el, v) for v, el in pairs]) for key, pairs in elems], (2, 2), code,
+                  sparse=False)
+    assert same_elements(w.result, want) and [len(e) for e in w.result.elems] == [3, 3, 3, 3]
+
+
+@pytest.mark.parametrize("layout", STACK_LAYOUTS, ids=STACK_IDS)
+@pytest.mark.parametrize("ecols, rows, want_sp", [
+    (1, [0, B31 - 1], [0, 2**31 - 2]),
+    (2, [0, (1 << 30) - 2], [0, 1, 2**31 - 4, 2**31 - 3]),
+])
+@pytest.mark.parametrize("code", [False, True])
+def test_dense_record_linear_index_at_the_int32_top(px, layout, ecols, rows, want_sp, code):
+    # msubi*ecols + j is formed in int32 (the result has fewer than 2^31 elements): its largest values.
+    w = product_loops.check_wide(px, product_loops.wide_sparse_matrix_times_dense_record, layout, code, ecols, rows)
+    assert w.result.sp == want_sp
+    assert same_elements(w.result, model(cells_matrix(rows[-1] + 1, 1, w.matrix), w.operand, ecols, "sparse",
+                                         "dense"))
+
+
+@pytest.mark.parametrize("eform", ["sparse", "dense"])
+@pytest.mark.parametrize("rnnz", [2**31 - 1, 2**40])
+def test_sparse_matrix_count_adds_to_an_int64_term_total(px, eform, rnnz):
+    # 464 (sparse E) and 465 (dense E) add their terms to an incoming int64 total without wrapping it
+    rng = np.random.default_rng(13)
+    m = random_matrix(rng, 3, 3, density=0.8)
+    e = random_record(rng, (3, 2), sparse=eform == "sparse", density=0.8, maxterms=2)
+    counts, _, _, _ = run(px, Bench(), m, e, 2, True)
+    bench = Bench()
+    pe = bench.w.put(e)
+    ops = dict(operand(pe), ecols=2, rncodeatom=0, rnelem=0, rnnz=rnnz)
+    if eform == "sparse":
+        ops.update(column_sort(px, bench, pe, e.nelem, 2))
+    got = call(px, 464 if eform == "sparse" else 465, bench, ops, matrix_args(bench, m, True))
+    assert got == (0, counts[1], rnnz + counts[2])
 
 
 @pytest.mark.parametrize("scenario", ["matrix_times_record", "dense_record_times_dense_matrix"])

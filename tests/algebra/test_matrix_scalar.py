@@ -4,8 +4,8 @@ import pytest
 
 from support import product_loops
 from support.matrix_products import (LAYOUTS, Bench, Matrix, call, coefficients, expand, operand, random_matrix,
-                                     read, result, variables, written)
-from support.records import Record, Term, random_record
+                                     read, result, same_elements, variables, written)
+from support.records import STACK_IDS, STACK_LAYOUTS, Record, Term, random_record
 
 
 def run(px, bench, m, e, code_pos=0, term_pos=0):
@@ -97,6 +97,18 @@ def test_linear_index_in_64_bits(px):
     bench = Bench()
     out, res, segs = run(px, bench, m, Record((), [[Term(1, 2.0)]]))
     assert bench.r.i64[res.sp_base] == 2 * 2_000_000_000 + 1_999_999_999
+
+
+@pytest.mark.parametrize("layout", STACK_LAYOUTS, ids=STACK_IDS)
+@pytest.mark.parametrize("code", [False, True])
+def test_keys_beyond_int32(px, layout, code):
+    # Entries (0, B-1), (1, 0), (1, 1) and (B-1, B-1) of a B x B matrix, B = 2^31 - 1: the elements' linear
+    # indexes 2^31 - 2, 2^31 - 1, 2^31 and B^2 - 1 are formed in 64 bits, beside the plain loop and the model.
+    w = product_loops.check_wide(px, product_loops.wide_matrix_times_scalar, layout, code)
+    b = product_loops.B31
+    assert w.result.sp == [2**31 - 2, 2**31 - 1, 2**31, b * b - 1]
+    elems = [(cell, [(0, v)]) for cell, v in w.matrix.items()]
+    assert same_elements(w.result, expand(w.operand, elems, (b, b), code))
 
 
 @pytest.mark.parametrize("seed", range(60))

@@ -3,10 +3,11 @@ import numpy as np
 import pytest
 
 from support import product_loops
-from support.matrix_products import (LAYOUTS, Bench, Matrix, call, coefficients, expand, leaf, matrix_positions,
-                                     matrix_times_record, pattern, product, random_matrix, read, record_positions,
-                                     reserve, result, sizes, stored, stored_matrix, variables, written)
-from support.records import Record, Term
+from support.matrix_products import (LAYOUTS, Bench, Matrix, call, cells_matrix, coefficients, expand, leaf,
+                                     matrix_positions, matrix_times_record, pattern, product, random_matrix, read,
+                                     record_positions, reserve, result, same_elements, sizes, stored, stored_matrix,
+                                     variables, written)
+from support.records import STACK_IDS, STACK_LAYOUTS, Record, Term
 
 
 def put_variable(x, rec):
@@ -162,6 +163,37 @@ def test_dense_fill_linear_index_beyond_int32(px):
     counts, res, _, got = run(px, Bench(), m, xrec, 4)
     assert got.sp == [row * 4 + k for k in range(4)]
     assert got == model(m, xrec, 4)
+
+
+# ---------------------------------------------------------------------------
+# keys past 2^31
+# ---------------------------------------------------------------------------
+
+B31 = product_loops.B31
+
+
+@pytest.mark.parametrize("layout", STACK_LAYOUTS, ids=STACK_IDS)
+@pytest.mark.parametrize("case, ecols, want_sp", [
+    ("inner", 3, [0, 2, 4, 7, 8]),   # X (2^31 - 1) x 3: keys to 6.4e9, rows and columns in 64 bits
+    ("one_column", 1, [0, 1]),       # a one-dimensional X: its key 2^31 - 2 is its row
+])
+def test_sparse_variable_keys_beyond_int32(px, layout, case, ecols, want_sp):
+    w = product_loops.check_wide(px, product_loops.wide_matrix_times_sparse_variable, layout, case)
+    assert w.result.sp == want_sp
+    m = cells_matrix(max(i for i, _ in w.matrix) + 1, B31, w.matrix)
+    assert same_elements(w.result, model(m, w.operand, ecols))
+
+
+@pytest.mark.parametrize("layout", STACK_LAYOUTS, ids=STACK_IDS)
+@pytest.mark.parametrize("ecols, rows, want_sp", [
+    (1, [0, B31 - 1], [0, 2**31 - 2]),
+    (2, [0, (1 << 30) - 2], [0, 1, 2**31 - 4, 2**31 - 3]),
+])
+def test_dense_variable_linear_index_at_the_int32_top(px, layout, ecols, rows, want_sp):
+    # msubi*ecols + k is formed in int32 (the result has fewer than 2^31 elements): its largest values.
+    w = product_loops.check_wide(px, product_loops.wide_matrix_times_dense_variable, layout, ecols, rows)
+    assert w.result.sp == want_sp
+    assert same_elements(w.result, model(cells_matrix(rows[-1] + 1, 1, w.matrix), w.operand, ecols))
 
 
 @pytest.mark.parametrize("seed", range(60))

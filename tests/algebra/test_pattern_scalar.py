@@ -4,9 +4,10 @@ import math
 import numpy as np
 import pytest
 
-from support.algebra import all_nidx, call, dense_tensor, int64_view, listed_positions, model_pattern, model_scalar
+from support.algebra import (LIST_VIEW, WIDE_LISTS, WIDE_SHAPE, all_nidx, call, dense_tensor, int64_view,
+                             listed_positions, model_pattern, model_scalar, ptr_past_int32)
 from support.arrays import f64, i32, i64
-from support.records import OP_CONST, OP_MUL, SENT_F64, SENT_I32, Record, Term
+from support.records import OP_CONST, OP_MUL, SENT_F64, SENT_I32, Record, Term, keyed_record
 from support.structure import LAYOUTS, Stacks, operand_args, rand_rec, reserve, result_args, segments, size
 
 
@@ -22,6 +23,12 @@ from support.structure import LAYOUTS, Stacks, operand_args, rand_rec, reserve, 
     ([2, 9, 1], 4, (True, True)),
     ([], 0, (False, False)),
     ([2 ** 31], 2 ** 31 + 1, (False, False)),
+    ([2 ** 31 - 1], 2 ** 31, (False, False)),
+    ([5], 2 ** 32 + 1, (False, False)),            # a limit of 1 in 32 bits
+    ([-2 ** 40, 3], 4, (True, False)),            # 0 in 32 bits
+    ([2 ** 32 + 3], 4, (True, False)),            # 3 in 32 bits
+    ([5, 2 ** 32 + 3], 2 ** 33, (False, False)),  # 5 then 3 in 32 bits
+    ([2 ** 32 + 5, 5], 2 ** 33, (False, True)),
 ])
 @pytest.mark.parametrize("view", ["q", "l", "strided"])
 def test_check(px, msp, limit, want, view):
@@ -49,9 +56,13 @@ def test_check_of_absent_pattern(px):
 # pattern product
 # ---------------------------------------------------------------------------
 
-def pattern_product(px, st, e, msp, mcof, rnelem=0):
+def pattern_product(px, st, e, msp, mcof, rnelem=0, ptr_past=False):
+    """Count pass and fill; with `ptr_past`, E's ptr segment is moved across position 2^31 of a lazily mapped
+    w-stack."""
     p = st.put(e)
     args = dict(operand_args(p), msp=msp, mcof=mcof)
+    if ptr_past:
+        args["wi32"], args["ptr_base"] = ptr_past_int32(st.w, p)
     rnca, rn, rnnz = call(px, 447, args, st.arrays(), rncodeatom=0, rnelem=rnelem, rnnz=0)
     q = reserve(st.r, e.shape, rn, rnnz, rnca, True, preset=False, write_shape=False)
     assert call(px, 449, args, result_args(q), st.arrays(), rncodeatom=rnca, rnd=e.nd) is None
@@ -134,6 +145,32 @@ def test_empty_pattern(px, sparse, rncodeatom):
         assert st.r.i32[q.codeptr_base] == 0
 
 
+@pytest.mark.parametrize("layout", LAYOUTS)
+@pytest.mark.parametrize("keys, msp", WIDE_LISTS)
+@pytest.mark.parametrize("code", [False, True])
+def test_sparse_pattern_keys_beyond_int32(px, layout, keys, msp, code):
+    # the pattern meets a sparse record's keys in 64 bits, and the result's sp is written from the pattern
+    e = keyed_record(WIDE_SHAPE, keys, code)
+    mcof = [2.0, -0.5, 3.0, 0.0][:len(msp)]
+    st = Stacks(layout)
+    q, counts = pattern_product(px, st, e, int64_view(msp, LIST_VIEW[layout]), f64(mcof))
+    want = model_pattern(e, msp, mcof)
+    assert st.r.get(q) == want and counts == (want.ncodeatom, want.nelem, want.nnz)
+    assert want.sp == sorted(set(keys) & set(msp))
+    assert st.r.untouched_outside(segments(q))
+    assert st.w_unchanged()
+
+
+@pytest.mark.parametrize("code", [False, True])
+def test_dense_pattern_positions_beyond_int32(px, code):
+    # E's ptr segment moved to 2^31 - 2 on a lazily mapped w-stack: ptr_base + e is formed in 64 bits
+    e = keyed_record((4,), None, code)
+    st = Stacks()
+    q, counts = pattern_product(px, st, e, i64([1, 3]), f64([2.0, -0.5]), ptr_past=True)
+    want = model_pattern(e, [1, 3], [2.0, -0.5])
+    assert st.r.get(q) == want and counts == (want.ncodeatom, want.nelem, want.nnz)
+
+
 def test_pattern_fill_requires_ri32(px):
     e = Record((1,), [[]])
     st = Stacks()
@@ -174,6 +211,17 @@ def test_scalar_against_numpy(px, layout, sparse, code, alpha):
                                atol=1e-12)
     assert st.r.untouched_outside(segments(q))
     assert st.w_unchanged()
+
+
+@pytest.mark.parametrize("layout", LAYOUTS)
+@pytest.mark.parametrize("code", [False, True])
+def test_scalar_keeps_keys_beyond_int32(px, layout, code):
+    # the sp copy keeps all 64 bits of each key
+    e = keyed_record(WIDE_SHAPE, [2 ** 31 - 1, 2 ** 31, 2 ** 32 + 5, 2 ** 40], code)
+    st = Stacks(layout)
+    q = scalar_product(px, st, e, -1.5)
+    assert st.r.get(q) == model_scalar(e, -1.5)
+    assert st.r.untouched_outside(segments(q))
 
 
 def test_scalar_code_pointers(px):

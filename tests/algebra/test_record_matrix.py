@@ -3,11 +3,11 @@ import numpy as np
 import pytest
 
 from support import product_loops
-from support.matrix_products import (LAYOUTS, Bench, Matrix, call, coefficients, expand, leaf, matrix_positions,
-                                     operand, pattern, product, random_matrix, record_positions,
-                                     record_times_matrix as run, sizes, stored, stored_matrix, variable_times_matrix,
-                                     variables, written)
-from support.records import Record, Term, random_record
+from support.matrix_products import (LAYOUTS, Bench, Matrix, call, cells_matrix, coefficients, expand, leaf,
+                                     matrix_positions, operand, pattern, product, random_matrix, record_positions,
+                                     record_times_matrix as run, same_elements, sizes, stored, stored_matrix,
+                                     variable_times_matrix, variables, written)
+from support.records import STACK_IDS, STACK_LAYOUTS, Record, Term, random_record
 
 FORMS = [("sparse", "sparse"), ("dense", "sparse"), ("sparse", "dense")]
 GRID = {("sparse", "sparse"): "matched", ("dense", "sparse"): "all", ("sparse", "dense"): "all"}
@@ -165,6 +165,36 @@ def test_sparse_count_term_total_is_int64(px):
     call(px, 453, bench, margs, order, nclear=-1, xclear_base=0, mcols=3)
     out = call(px, 454, bench, operand(pe), margs, order, ecols=3, rncodeatom=0, rnelem=0, rnnz=2**31 - 1)
     assert out == (0, counts[1], 2**31 - 1 + counts[2])
+
+
+# ---------------------------------------------------------------------------
+# keys past 2^31
+# ---------------------------------------------------------------------------
+
+@pytest.mark.parametrize("layout", STACK_LAYOUTS, ids=STACK_IDS)
+@pytest.mark.parametrize("case, want_sp", [
+    ("inner", [0, 2, 4, 7, 8]),   # E 3 x (2^31 - 1): keys to 6.4e9, columns g up to 2^31 - 2 against M's rows
+    ("rows", [2, 2**31 + 1, 2**31 + 3, 2**32 - 4, 2**32 - 3, 2**32 - 1]),  # E 2^30 x 4, result 2^30 x 4
+])
+@pytest.mark.parametrize("code", [False, True])
+def test_sparse_record_keys_beyond_int32(px, layout, case, want_sp, code):
+    # E's rows and columns from 64-bit divisions of its keys; the result's keys r*mcols + c in 64 bits.
+    w = product_loops.check_wide(px, product_loops.wide_record_times_sparse_matrix, layout, code, case)
+    (erows, ecols), _, (mrows, mcols), _ = product_loops.RECORD_TIMES_SPARSE[case]
+    assert w.result.sp == want_sp
+    assert same_elements(w.result, model(w.operand, cells_matrix(mrows, mcols, w.matrix), erows, ecols, "sparse",
+                                         "sparse"))
+
+
+@pytest.mark.parametrize("layout", STACK_LAYOUTS, ids=STACK_IDS)
+@pytest.mark.parametrize("code", [False, True])
+def test_dense_matrix_entries_beyond_int32(px, layout, code):
+    # E 3 x (2^30 + 1) times a dense (2^30 + 1) x 2 M, lazily mapped: E's keys pass 2^31 and so do the
+    # positions g*2 + c of M's entries for g = 2^30.
+    w = product_loops.check_wide(px, product_loops.wide_sparse_record_times_dense_matrix, layout, code)
+    elems = product(record_positions(w.operand, product_loops.C30), w.matrix, 3, 2, "all")
+    assert same_elements(w.result, expand(w.operand, elems, (3, 2), code, sparse=False))
+    assert [len(e) for e in w.result.elems] == [3, 3, 0, 0, 3, 3]
 
 
 @pytest.mark.parametrize("scenario", ["record_times_sparse_matrix", "sparse_record_times_dense_matrix"])

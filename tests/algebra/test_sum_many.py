@@ -5,8 +5,8 @@ import numpy as np
 import pytest
 
 from support.algebra import all_nidx, call, dense_tensor, model_weighted_sum
-from support.arrays import f64, i32, i64
-from support.records import OP_CONST, OP_MUL, SENT_F64, SENT_I32, Record, Term, densify
+from support.arrays import f64, i32, i64, lazy_copy
+from support.records import OP_CONST, OP_MUL, SENT_F64, SENT_I32, Record, Term, densify, keyed_record
 from support.structure import LAYOUTS, Stacks, operand_table, rand_rec, reserve, result_args, segments, size
 
 
@@ -253,6 +253,28 @@ def test_sparse_form_keys_beyond_int32(px, keys, want_sp, want_nidx):
     assert [[t.nidx for t in e] for e in rec.elems] == want_nidx
 
 
+@pytest.mark.parametrize("layout", LAYOUTS)
+@pytest.mark.parametrize("keys", [
+    [[5], [2 ** 32 + 5]],                                # equal low 32 bits: two keys, not one
+    [[2 ** 32 - 1], [3, 2 ** 31]],                       # -1 in 32 bits would end the union at once
+    [[2 ** 31, 2 ** 40], [], [2 ** 31 - 1, 2 ** 31], [2 ** 40]],
+])
+@pytest.mark.parametrize("code", [False, True])
+def test_key_union_beyond_int32(px, layout, keys, code):
+    # 499 counts and 510 fills the union in 64 bits, on every stack layout, with and without code
+    recs = [keyed_record(BIG, k, code and i % 2 == 0) for i, k in enumerate(keys)]
+    w = [1.0 + i for i in range(len(recs))]
+    st = Stacks(layout)
+    q, hascode = run_sparse(px, st, recs, w)
+    union = sorted({k for ks in keys for k in ks})
+    assert q.nelem == len(union)
+    rec = st.r.get(q)
+    assert rec.sp == union
+    assert rec == model_weighted_sum(recs, w, hascode, sparse=True)
+    assert st.r.untouched_outside(segments(q))
+    assert st.w_unchanged()
+
+
 def test_sparse_form_empty_operands_write_nothing(px):
     assert call(px, 510, {n: None for n in ("cconst", "code", "codeptr", "cof_base", "ncodeatom", "nelem",
                                             "nidxs_base", "ptr_base", "sp_base", "w", "rf64", "ri32", "ri64",
@@ -399,6 +421,22 @@ def test_count_and_scatter_require_the_operand_counts(px):
     for entry in (503, 504):
         call(px, entry, {n: None for n in ("codeptr", "ptr_base", "sp_base", "ri32", "wi32", "wi64", "xi32")},
              hascode=1, opnum=1, ncodeatom=i32([3, 0]), nelem=i32([3, 0]), rptr_base=0, xcode_base=0)
+
+
+@pytest.mark.parametrize("kinds", ["no-code", "all-code", "three-mixed"])
+def test_dense_form_positions_beyond_int32(px, kinds):
+    # R's ptr segment (the term buckets) just below 2^31 on a lazily mapped r-stack: the slots rptr_base + e + 1 of
+    # the count and rptr_base + e of the scatter lie past 2^31 and are formed in 64 bits
+    recs = [keyed_record((4,), [1, 3] if sparse else None, code) for sparse, code in KINDS[kinds]]
+    w = [2.0, -0.5, 1.5][:len(recs)]
+    st = Stacks()
+    st.r.i32 = lazy_copy(st.r.i32, 2 ** 31 + 16)
+    st.r.i32[2 ** 31 - 8:] = SENT_I32  # what a used stack holds there: the clear must reach it
+    high, alloc = [2 ** 31 - 8, 2 ** 31 - 3], st.r.alloc  # R's shape, then its ptr; codeptr and code stay low
+    st.r.alloc = lambda kind, n: high.pop(0) if kind == "i32" and high else alloc(kind, n)
+    q, _, code = run_dense(px, st, recs, w)
+    assert q.ptr_base + q.nelem > 2 ** 31
+    assert st.r.get(q) == model_weighted_sum(recs, w, code, sparse=False)
 
 
 def test_result_element_positions_in_64_bits(px):

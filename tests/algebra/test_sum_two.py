@@ -4,9 +4,9 @@ import math
 import numpy as np
 import pytest
 
-from support.algebra import all_nidx, call, dense_tensor, model_sum_two, prefixed, rule, weighted_atoms
+from support.algebra import WIDE_SHAPE, all_nidx, call, dense_tensor, model_sum_two, prefixed, rule, weighted_atoms
 from support.arrays import i64
-from support.records import OP_CONST, OP_MUL, SENT_F64, SENT_I32, Record, Term
+from support.records import OP_CONST, OP_MUL, SENT_F64, SENT_I32, Record, Term, keyed_record
 from support.structure import LAYOUTS, Stacks, rand_rec, reserve, result_args, segments
 
 CODE_SIDES = [(False, False), (True, False), (False, True), (True, True)]
@@ -178,6 +178,26 @@ def test_dense_sparse_key_beyond_dense_operand(px):
     assert [[(t.nidx, t.cof) for t in e] for e in rec.elems] == [[(1, 1.0)], [(7, 10.0)], [(2, 2.0)], [(8, 10.0)]]
 
 
+@pytest.mark.parametrize("layout", LAYOUTS)
+@pytest.mark.parametrize("bkeys", [
+    [1, 2 ** 32 + 2],          # 2^32 + 2 shares its low 32 bits with A's position 2: a B-only element after A
+    [2 ** 31],                 # negative in 32 bits: still after A, not before position 0
+    [3, 2 ** 32 - 1, 2 ** 40],  # -1 in 32 bits
+])
+@pytest.mark.parametrize("acode, bcode", [(False, False), (False, True)])
+def test_dense_sparse_keys_beyond_int32(px, layout, bkeys, acode, bcode):
+    # A's positions 0..3 are widened to 64 bits before they meet B's keys.
+    a, b = keyed_record((4,), None, acode), keyed_record(WIDE_SHAPE, bkeys, bcode)
+    rhascode = rhascode_for(a, b, 0)
+    nelem = len(set(range(4)) | set(bkeys))
+    st = Stacks(layout)
+    pa, pb, q, got = run_dense_sparse(px, st, a, b, 0.5, -3.0, rhascode, nelem)
+    assert got == (q.ncodeatom, nelem, 4, len(bkeys), a.nnz + b.nnz)
+    assert st.r.get(q) == model_sum_two(a, b, 0.5, -3.0, rhascode)
+    assert st.r.untouched_outside(segments(q))
+    assert st.w_unchanged()
+
+
 def test_dense_sparse_split_in_two_calls(px):
     rng = np.random.default_rng(8)
     a, b = operand(rng, (9,), False, False), operand(rng, (9,), True, True)
@@ -270,6 +290,28 @@ def test_sparse_keys_beyond_32_bits(px, akeys, bkeys):
     assert st.r.get(q).sp == [4294967297, 4294967301]
 
 
+@pytest.mark.parametrize("layout", LAYOUTS)
+@pytest.mark.parametrize("akeys, bkeys", [
+    ([5], [2 ** 32 + 5]),                              # equal low 32 bits: two elements, not one
+    ([2 ** 32 + 5], [5, 2 ** 31]),                     # A's only key after both of B's
+    ([2 ** 31 - 1, 2 ** 31], [2 ** 31, 2 ** 32 - 1]),  # a shared key past 2^31, then -1 in 32 bits
+    ([0, 2 ** 40], [2 ** 33 + 1, 2 ** 40]),
+])
+@pytest.mark.parametrize("acode, bcode", [(False, False), (True, False)])
+def test_sparse_key_union_beyond_int32(px, layout, akeys, bkeys, acode, bcode):
+    # the count and the fill merge the keys in 64 bits and write the union as the result's sp
+    a, b = keyed_record(WIDE_SHAPE, akeys, acode), keyed_record(WIDE_SHAPE, bkeys, bcode)
+    rhascode = rhascode_for(a, b, 0)
+    st = Stacks(layout)
+    q, n = run_sparse(px, st, a, b, 1.5, -2.0, rhascode)
+    assert n == len(set(akeys) | set(bkeys))
+    rec = st.r.get(q)
+    assert rec.sp == sorted(set(akeys) | set(bkeys))
+    assert rec == model_sum_two(a, b, 1.5, -2.0, rhascode)
+    assert st.r.untouched_outside(segments(q))
+    assert st.w_unchanged()
+
+
 @pytest.mark.parametrize("rhascode", [0, 1])
 def test_sparse_empty_operands_write_pointer_slots_only(px, rhascode):
     st = Stacks()
@@ -305,6 +347,8 @@ def test_sparse_requires_ri32(px):
     ([], [], 7, 7),
     ([1, 2, 3], [1, 2, 3], 0, 3),
     ([2 ** 40, 2 ** 40 + 1], [2 ** 31, 2 ** 40 + 1], 0, 3),
+    ([5], [2 ** 32 + 5], 0, 2),                      # equal low 32 bits
+    ([2 ** 31 - 1, 2 ** 32 - 1], [2 ** 31], 1, 4),   # 2^31 and 2^32 - 1 are negative in 32 bits
 ])
 @pytest.mark.parametrize("fmt", ["q", "l"])
 def test_union_count(px, akeys, bkeys, acc, want, fmt):

@@ -4,9 +4,9 @@ import pytest
 
 from support import product_loops
 from support.matrix_products import (LAYOUTS, Bench, Matrix, call, coefficients, expand, leaf, matrix_positions,
-                                     pattern, product, random_matrix, record_positions, stored, stored_matrix,
-                                     variable_times_matrix as run, variables, written)
-from support.records import Record, Term
+                                     pattern, product, random_matrix, record_positions, same_elements, stored,
+                                     stored_matrix, variable_times_matrix as run, variables, written)
+from support.records import STACK_IDS, STACK_LAYOUTS, Record, Term
 
 FORMS = [("sparse", "dense"), ("dense", "sparse"), ("sparse", "sparse")]
 GRID = {("sparse", "dense"): "left_rows", ("dense", "sparse"): "right_cols", ("sparse", "sparse"): "matched"}
@@ -101,6 +101,56 @@ def test_column_order_and_tables(px):
                 wcol_base=50) is None
     assert list(bench.w.i32[30:32]) == [0, 3]
     assert list(bench.w.i32[40:43]) == [0, 0, 0] and list(bench.w.i32[50:53]) == [1, 5, 6]
+
+
+# ---------------------------------------------------------------------------
+# keys past 2^31
+# ---------------------------------------------------------------------------
+
+B31 = product_loops.B31
+
+
+def wide_model(w, erows, ecols, mcols, grid):
+    elems = product(record_positions(w.operand, ecols), w.matrix, erows, mcols, grid)
+    return expand(w.operand, elems, (erows, mcols), False)
+
+
+@pytest.mark.parametrize("layout", STACK_LAYOUTS, ids=STACK_IDS)
+@pytest.mark.parametrize("case, shape, mcols, want_sp", [
+    # X 2^30 x 8 in rows 0, 2^28, 2^30 - 1: keys to 2^33 - 1 and the result's r*256 + c to 2^38 - 1
+    ("rows", (1 << 30, 8), 256, [r * 256 + c for r in (0, 1 << 28, (1 << 30) - 1) for c in range(256)]),
+    # X 3 x (2^30 + 1) times a dense, lazily mapped M: its entries g*2 + c pass 2^31 for g = 2^30
+    ("inner", (3, product_loops.C30), 2, [0, 1, 4, 5]),
+])
+def test_sparse_variable_dense_matrix_keys_beyond_int32(px, layout, case, shape, mcols, want_sp):
+    w = product_loops.check_wide(px, product_loops.wide_sparse_variable_times_dense_matrix, layout, case, size=8000)
+    assert w.result.sp == want_sp
+    assert same_elements(w.result, wide_model(w, shape[0], shape[1], mcols, "left_rows"))
+
+
+@pytest.mark.parametrize("layout", STACK_LAYOUTS, ids=STACK_IDS)
+@pytest.mark.parametrize("case, erows, ecols, mcols, want_sp", [
+    ("inner", 3, B31, 3, [0, 2, 4, 7, 8]),  # X 3 x (2^31 - 1): keys to 6.4e9, rows and columns in 64 bits
+    ("one_row", 1, B31, 2, [0, 1]),          # a one-dimensional X: its key 2^31 - 2 is its column
+])
+def test_sparse_variable_sparse_matrix_keys_beyond_int32(px, layout, case, erows, ecols, mcols, want_sp):
+    w = product_loops.check_wide(px, product_loops.wide_variable_times_sparse_matrix, layout, case)
+    assert w.result.sp == want_sp
+    assert same_elements(w.result, wide_model(w, erows, ecols, mcols, "matched"))
+
+
+@pytest.mark.parametrize("layout", STACK_LAYOUTS, ids=STACK_IDS)
+def test_dense_variable_result_keys_beyond_int32(px, layout):
+    # A dense X of 2^14 + 1 rows times M 2 x 2^17: the result's keys mcols*i + c pass 2^31 in row 2^14.
+    w = product_loops.check_wide(px, product_loops.wide_dense_variable_times_sparse_matrix, layout, size=140000)
+    erows, mcols = (1 << 14) + 1, 1 << 17
+    assert w.result.sp == [i * mcols + c for i in range(erows) for c in (5, mcols - 1)]
+    nidx = [e[0].nidx for e in w.operand.elems]
+    v = w.matrix
+    want = [[(nidx[2 * i + 1], v[1, 5])] if c == 5 else [(nidx[2 * i], v[0, mcols - 1]), (nidx[2 * i + 1],
+                                                                                          v[1, mcols - 1])]
+            for i in range(erows) for c in (5, mcols - 1)]
+    assert [[(t.nidx, t.cof) for t in e] for e in w.result.elems] == want
 
 
 @pytest.mark.parametrize("seed", range(60))

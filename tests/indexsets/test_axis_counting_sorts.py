@@ -37,9 +37,9 @@ def sort_pattern(px, sp, shape, family, layout="contiguous", fmt="q", axes=None,
     s = i64v(strides(shape), fmt, layout)
     spv = i64v(sp, fmt, layout)
     a, b = i32v(np.full(m, -1), layout), i32v(np.full(m, -1), layout)
-    ptr = i32v(np.full(max(shape) + 1 + slack + 2, -3), layout)
-    px._c_closure_60(a, m)
     axes = range(len(shape) - 1, -1, -1) if axes is None else axes
+    ptr = i32v(np.full(max(shape[axis] for axis in axes) + 1 + slack + 2, -3), layout)
+    px._c_closure_60(a, m)
     for axis in axes:
         if family == 2:
             pass_family2(px, axis, shape[axis] + slack, ptr, rshape, spv, s, a, b)
@@ -189,6 +189,31 @@ def test_digit_of_negative_entries_truncates(px):
     assert list(ptr) == [0, 1, 0, 0, 0, 0]
 
 
+# Keys past 2^31 beside keys with equal low 32 bits, on every layout; the passes
+# run over the axes of small extent only (the bucket array holds extent + 1 slots).
+SORT_KEYS = [
+    ([100000, 100000], [10 ** 10 - 1, 5, 50000 * 100000 + 5, 7 * 100000 + 3, 2 ** 32 + 5], None),
+    ([2 ** 20, 2 ** 20, 4], [2 ** 32 + 5, 5, 2 ** 42 - 1, 2 ** 31, 2 ** 31 + 1, 4, 2 ** 32 + 5], None),
+    ([2 ** 30, 3], [2 ** 31 + 1, 2, 3 * 2 ** 30 - 1, 5, 2 ** 31], [1]),
+    ([3, 2 ** 31 - 1], [2 * (2 ** 31 - 1) + 5, 5, 2 ** 31 - 1 + 5, 2 ** 31 - 2], [0]),
+    ([3, 2 ** 20, 2 ** 20], [2 ** 41 + 5, 5, 2 ** 40 + 2 ** 32 + 5, 2 ** 40 - 1], [0]),
+]
+
+
+@pytest.mark.parametrize("family", [0, 1, 2])
+@pytest.mark.parametrize("layout", LAYOUTS)
+@pytest.mark.parametrize("fmt", INT64_FORMATS)
+@pytest.mark.parametrize("shape,sp,axes", SORT_KEYS)
+def test_pattern_sort_keys_beyond_int32(px, family, layout, fmt, shape, sp, axes):
+    got = list(sort_pattern(px, sp, shape, family, layout, fmt, axes=axes))
+    if axes is None:
+        assert got == sorted(range(len(sp)), key=lambda e: sp[e])
+    else:
+        st = strides(shape)
+        key = [[(v // st[a]) % shape[a] for a in axes[::-1]] for v in sp]
+        assert got == sorted(range(len(sp)), key=lambda e: key[e])
+
+
 # --- tables (61, 62) -------------------------------------------------------
 
 def sort_table(px, rows, shape, layout):
@@ -310,3 +335,14 @@ def test_digit_at_large_extents(px, extent):
         c = key % extent
         assert list(tgt) == [-1 if j != c else 0 for j in range(4)], key
         assert list(ptr) == [j + (j == c) for j in range(4)], key
+
+
+@pytest.mark.parametrize("layout", TABLE_LAYOUTS)
+def test_table_pattern_sum_beyond_int32(px, layout):
+    # each coordinate-times-stride product at the top of the int32 range, the sum past it
+    rows = [[1, 1], [0, 1], [1, 0], [0, 0]]
+    st = [2 ** 31 - 1, 2 ** 31 - 1]
+    sp = i64v(np.full(5, -5), "l", "strided")
+    px._c_closure_62(i32v([3, 0, 1, 2]), table(rows, layout=layout), 4, 2, sp, i32v(st, "strided"))
+    want = [sum(r * s for r, s in zip(rows[e], st)) for e in (3, 0, 1, 2)]
+    assert list(sp) == want + [-5]

@@ -1,8 +1,11 @@
 """Box slices of index sets with int64 native indexes, and line picks."""
+import itertools
+
 import numpy as np
 import pytest
 
-from support.index_structure import LAYOUTS, SENTINEL, Out, arr, i32, i64, random_pattern, row_major_strides
+from support.index_structure import (LAYOUTS, SENTINEL, Out, arr, box_model, coordinates, i32, i64, lazy,
+                                     random_pattern, row_major_strides)
 
 
 # ---- start position, increment and line pick -------------------------------------
@@ -163,3 +166,93 @@ def test_sparse_box_without_axes(px):
     idxs, sp = Out(1, np.int64), Out(1, np.int64)
     assert px._c_closure_180(None, 0, idxs.a, None, None, i64([77]), 0, None, None, sp.a, i64([0])) == 1
     assert list(idxs.values) == [77] and list(sp.values) == [0]
+
+
+# ---- keys and positions past 2^31 ---------------------------------------------------
+
+@pytest.mark.parametrize("layout", LAYOUTS)
+@pytest.mark.parametrize("coords,strides,acc", [
+    ((2 ** 20 - 1, 2 ** 20 - 1, 3), (2 ** 22, 4, 1), 0),
+    ((1, 5), (2 ** 32, 1), 0),
+    ((-1, 5), (2 ** 40, 1), 2 ** 40),
+    ((2 ** 31 - 1, -2 ** 31), (2 ** 31, 2 ** 31 + 1), -2 ** 40),
+    ((3, 0), (2 ** 31 - 1, 1), 2 ** 31 - 1),
+])
+def test_line_position_keys_beyond_int32(px, layout, coords, strides, acc):
+    want = acc + sum(c * s for c, s in zip(coords, strides))
+    assert px._c_closure_175(i32(coords, layout), acc, i32([0] * len(coords), layout), i64(strides, layout)) == want
+    assert px._c_closure_176(i32(coords, layout), acc, i64(strides, layout)) == want
+
+
+@pytest.mark.parametrize("layout", LAYOUTS)
+@pytest.mark.parametrize("origin,increment,n", [
+    (2 ** 32 + 5, -2 ** 32, 2),  # positions 2^32 + 5 and 5
+    (5, 2 ** 31, 3),
+    (2 ** 31 - 1, 1, 2),
+    (2 ** 32 + 7, -1, 3),
+])
+def test_line_pick_positions_beyond_int32(px, layout, origin, increment, n):
+    positions = [origin + i * increment for i in range(n)]
+    nativeidxs = lazy(2 ** 32 + 8, np.int64, layout)
+    for p in positions:
+        nativeidxs[p] = -(2 ** 40) - p
+    out = Out(n + 1, np.int64, layout)
+    px._c_closure_177(nativeidxs, n, out.a, origin, increment)
+    assert list(out.values) == [-(2 ** 40) - p for p in positions] + [SENTINEL]
+
+
+# The box positions of the fill pass are int32 (each box below 2^31 elements);
+# the operand's keys pass 2^31.
+SPARSE_BOX_KEYS = [
+    ((2 ** 30, 3), [2, 3 * 2 ** 29 + 1, 3 * 2 ** 29 + 2, 3 * 2 ** 30 - 1], (2 ** 29, 1), (2 ** 30, 3)),
+    ((3, 2 ** 31 - 1), [7, 2 ** 31 + 4, 3 * (2 ** 31 - 1) - 3], (1, 4), (3, 2 ** 30)),
+    ((100000, 100000), [5, 50000 * 100000 + 5, 10 ** 10 - 1], (50000, 0), (70000, 100000)),
+    ((2 ** 20, 2 ** 20, 4), [5, 2 ** 32 + 5, 2 ** 42 - 1], (1, 0, 0), (2 ** 9, 2 ** 20, 4)),
+    ((2 ** 20, 2 ** 20, 4), [5, 2 ** 32 + 5, 2 ** 42 - 1], (0, 1, 1), (1025, 2, 2)),
+    ((2 ** 20, 2 ** 20, 4), [2 ** 42 - 8, 2 ** 42 - 1], (2 ** 20 - 1, 2 ** 20 - 2, 0), (2 ** 20, 2 ** 20, 4)),
+]
+
+
+@pytest.mark.parametrize("layout", LAYOUTS)
+@pytest.mark.parametrize("shape,sparsity,first,last", SPARSE_BOX_KEYS)
+def test_sparse_box_keys_beyond_int32(px, layout, shape, sparsity, first, last):
+    nativeidxs = [2 ** 40 + k for k in range(len(sparsity))]
+    kept = box_model(shape, sparsity, first, last)
+    idxs, sp, key = sparse_box(px, shape, sparsity, nativeidxs, first, last, layout, count0=1)
+    assert list(idxs) == [nativeidxs[i] for i, _ in kept]
+    assert list(sp) == [at for _, at in kept]
+    assert list(key) == coordinates(sparsity[-1], shape)
+
+
+# ---- int32 positions at the top of their range ---------------------------------------
+
+@pytest.mark.parametrize("idxa,acc,strides,want", [
+    ((1, 1), 0, (2 ** 31 - 2, 1), 2 ** 31 - 1),
+    ((1, 1), 0, (2 ** 31 - 2 + 2 ** 32, 1 - 2 ** 32), 2 ** 31 - 1),  # the low 32 bits of each stride
+    ((0, 0), 2 ** 31 - 1, (5, 7), 2 ** 31 - 1),
+    ((1, 0), -2 ** 31 + 5, (-5, 3), -2 ** 31),
+])
+def test_box_origin_at_int32_limit(px, idxa, acc, strides, want):
+    assert px._c_closure_252(i32(idxa), acc, 2, i64(strides)) == want
+
+
+@pytest.mark.parametrize("entry,dtype", [(181, np.int64), (254, np.int32)])
+@pytest.mark.parametrize("layout", ["plain", "strided"])
+@pytest.mark.parametrize("shape,first,last", [
+    ((2 ** 31 - 1,), (2 ** 31 - 4,), (2 ** 31 - 1,)),
+    ((2, 2 ** 30), (1, 2 ** 30 - 3), (2, 2 ** 30)),
+    ((2, 2 ** 30), (0, 2 ** 30 - 2), (2, 2 ** 30)),  # the carry into axis 0 at the top
+    ((2, 2 ** 15, 2 ** 15), (1, 2 ** 15 - 2, 2 ** 15 - 2), (2, 2 ** 15, 2 ** 15)),
+])
+def test_dense_box_positions_at_int32_limit(px, entry, dtype, layout, shape, first, last):
+    kernel = getattr(px, "_c_closure_%d" % entry)
+    st = row_major_strides(shape)
+    positions = [sum(c * s for c, s in zip(x, st))
+                 for x in itertools.product(*(range(a, b) for a, b in zip(first, last)))]
+    assert max(positions) <= 2 ** 31 - 1
+    nativeidxs = lazy(2 ** 31, dtype, layout)
+    for p in positions:
+        nativeidxs[p] = p - 2 ** 31
+    out = Out(len(positions) + 1, dtype, layout)
+    kernel(i32(first, layout), i32(last, layout), nativeidxs, len(shape), i32(shape, layout), out.a, len(positions))
+    assert list(out.values) == [p - 2 ** 31 for p in positions] + [SENTINEL]

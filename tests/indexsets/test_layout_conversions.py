@@ -2,7 +2,7 @@
 import numpy as np
 import pytest
 
-from support.index_structure import LAYOUTS, SENTINEL, Out, arr, i32, i64, random_pattern
+from support.index_structure import LAYOUTS, SENTINEL, Out, arr, i32, i64, lazy, low32, random_pattern
 
 
 @pytest.mark.parametrize("entry", [162, 163])
@@ -94,3 +94,68 @@ def test_widening_keeps_sign(px, entry, layout):
     getattr(px, "_c_closure_%d" % entry)(i32(values, layout), r.a)
     assert list(r.values) == values + [SENTINEL]
     getattr(px, "_c_closure_%d" % entry)(None, None)
+
+
+# ---- positions past 2^31 ------------------------------------------------------------
+# The targets are lazily committed arrays of 2^32 + 8 entries: each case checks
+# the positions written and the positions their low 32 bits name.
+
+BIG_VALUES = [2 ** 40, -(2 ** 40), ~(2 ** 33), 2 ** 31, -5]
+
+
+def written_as(target, writes):
+    """True when target holds writes[p] at every position p, and 0 at the low-32-bit
+    position of each p that is not itself written."""
+    shadows = {low32(p) for p in writes if 0 <= low32(p) < len(target)} - set(writes)
+    return all(target[p] == v for p, v in writes.items()) and all(target[q] == 0 for q in shadows)
+
+
+SCATTER_KEYS = [
+    (0, [5, 2 ** 32 + 5, 2 ** 32 + 7]),
+    (0, [2 ** 31 - 1, 2 ** 31, 2 ** 31 + 1, 2 ** 32]),
+    (-3, [5, 2 ** 32 + 8]),
+    (2 ** 31 - 1, [0, 1, 2 ** 31]),
+    (-2 ** 31, [2 ** 31 + 3, 2 ** 32 + 2 ** 31 + 3]),
+]
+
+
+@pytest.mark.parametrize("layout", LAYOUTS)
+@pytest.mark.parametrize("off,keys", SCATTER_KEYS)
+def test_scatter_keys_beyond_int32(px, layout, off, keys):
+    values = BIG_VALUES[:len(keys)]
+    writes = {off + k: v for k, v in zip(keys, values)}
+    nindex = lazy(2 ** 32 + 8, np.int64, layout)
+    px._c_closure_186(i64(values, layout), nindex, off, i64(keys, layout))
+    assert written_as(nindex, writes)
+    if off != 0:
+        return
+    for entry in (188, 189, 190):
+        idxs = lazy(2 ** 32 + 8, np.int64, layout)
+        getattr(px, "_c_closure_%d" % entry)(idxs, i64(values, layout), i64(keys, layout))
+        assert written_as(idxs, writes), entry
+    for entry in (162, 163):
+        spread = lazy(2 ** 32 + 8, np.float64, layout)
+        res = [0.5 + k for k in range(len(keys))]
+        getattr(px, "_c_closure_%d" % entry)(i64(values, layout), arr(res, np.float64, layout), i64(keys, layout),
+                                             spread)
+        assert written_as(spread, dict(zip(keys, res))), entry
+
+
+@pytest.mark.parametrize("layout", LAYOUTS)
+@pytest.mark.parametrize("off", [2 ** 31 - 1, 2 ** 31 - 3])
+def test_block_offsets_beyond_int32(px, layout, off):
+    # an int32 offset plus a position within the block passes 2^31
+    values = BIG_VALUES[:3]
+    nindex = lazy(2 ** 31 + 4, np.int64, layout)
+    px._c_closure_183(i64(values, layout), nindex, off)
+    assert written_as(nindex, {off + i: v for i, v in enumerate(values)})
+    for i in range(3):
+        nindex[off + i] = -1
+    px._c_closure_185(3, nindex, off)
+    assert all(nindex[off + i] == 0 for i in range(3))
+    nativeidxs, sparsity = lazy(2 ** 31 + 4, np.int64, layout), lazy(2 ** 31 + 4, np.int64, layout)
+    for i in range(3):
+        sparsity[off + i] = -1
+    px._c_closure_182(nativeidxs, off, sparsity, off, i64(values, layout))
+    assert written_as(nativeidxs, {off + i: v for i, v in enumerate(values)})
+    assert [sparsity[off + i] for i in range(3)] == [0, 1, 2]

@@ -2,7 +2,8 @@
 import numpy as np
 import pytest
 
-from support.indexsets import INT64_FORMATS, LAYOUTS, TABLE_LAYOUTS, i32v, i64v, strides, table
+from support.index_structure import low32
+from support.indexsets import INT64_FORMATS, LAYOUTS, TABLE_LAYOUTS, i32v, i64v, int64_dtype, lazy_v, strides, table
 
 
 @pytest.mark.parametrize("layout", TABLE_LAYOUTS)
@@ -80,6 +81,43 @@ def test_row_linear_index(px, entry, layout):
     assert f(0, 10, t, 2, i64v([3, 1])) == 10
     assert f(1, -7, t, 0, None) == -7
     assert f(1, 2**40, t, 2, i64v([2**33, 1])) == 2**40 + 2**33 + 2
+
+
+# --- positions past 2^31 -----------------------------------------------------
+
+@pytest.mark.parametrize("fmt", INT64_FORMATS)
+@pytest.mark.parametrize("layout", LAYOUTS)
+@pytest.mark.parametrize("rows, st", [
+    ([[1, 5], [0, 5], [1, 0]], [2**32, 1]),
+    ([[2**31 - 1, 1], [1, 2**31 - 1], [0, 0]], [2, 1]),
+    ([[1, 1, 3], [0, 2**20 - 1, 2]], [2**32, 2**11, 1]),
+])
+def test_gather_positions_beyond_int32(px, fmt, layout, rows, st):
+    # the native indexes lie in a lazily committed array
+    positions = [sum(c * s for c, s in zip(r, st)) for r in rows]
+    nat = lazy_v(max(positions) + 1, int64_dtype(fmt), layout)
+    for q, p in enumerate(positions):
+        nat[p] = -(2**40) - q
+    for p in positions:  # what a position cut to its low 32 bits would read
+        if low32(p) not in positions and low32(p) >= 0:
+            nat[low32(p)] = 1
+    out = i64v([-5] * (len(rows) + 1), fmt, "strided")
+    px._c_closure_170(out, table(rows, layout="padded"), nat, len(st), i64v(st, fmt, layout))
+    assert list(out) == [-(2**40) - q for q in range(len(rows))] + [-5]
+
+
+@pytest.mark.parametrize("entry", [171, 172])
+@pytest.mark.parametrize("layout", TABLE_LAYOUTS)
+@pytest.mark.parametrize("row, st, acc", [
+    ([2**20 - 1, 2**20 - 1, 3], [2**22, 4, 1], 0),
+    ([2**31 - 1, -2**31], [2**31, 2**30], 2**40),
+    ([1, 5], [2**32, 1], -2**32),
+    ([3, 0], [2**31 - 1, 1], 2**31 - 1),
+])
+def test_row_linear_index_beyond_int32(px, entry, layout, row, st, acc):
+    t = table([[0] * len(row), row], layout=layout)
+    want = acc + sum(c * s for c, s in zip(row, st))
+    assert getattr(px, "_c_closure_%d" % entry)(1, acc, t, len(row), i64v(st, "l", "strided")) == want
 
 
 @pytest.mark.parametrize("layout", LAYOUTS)

@@ -183,6 +183,85 @@ def test_linearise_by_shape_without_axes(px, nd):
     px._c_closure_393(None, nd, None, None)
 
 
+# --- keys past 2^31 --------------------------------------------------------
+
+# Neighbours that differ past 2^31 with equal (or reversed) low 32 bits.
+ORDER_KEYS = [
+    [5, 2 ** 32 + 5], [2 ** 32 + 5, 6], [2 ** 31 - 1, 2 ** 31], [2 ** 31, 2 ** 31 + 1, 2 ** 32],
+    [-2 ** 40, 5, 2 ** 40], [2 ** 32 + 5, 2 ** 32 + 5], [~(2 ** 33), -5], [2 ** 32, 1],
+]
+
+
+@pytest.mark.parametrize("fmt", INT64_FORMATS)
+@pytest.mark.parametrize("layout", LAYOUTS)
+@pytest.mark.parametrize("sp", ORDER_KEYS)
+def test_strictly_increasing_keys_beyond_int32(px, fmt, layout, sp):
+    assert px._c_closure_42(1, i64v(sp, fmt, layout)) is all(a < b for a, b in zip(sp, sp[1:]))
+
+
+@pytest.mark.parametrize("fmt", INT64_FORMATS)
+@pytest.mark.parametrize("layout", LAYOUTS)
+@pytest.mark.parametrize("vals, bound", [
+    ([2 ** 32 + 5], 10), ([-2 ** 32 + 5], 10), ([5], 2 ** 32 + 6), ([2 ** 31], 2 ** 31 + 1), ([2 ** 31], 2 ** 31),
+    ([2 ** 32 + 5, 5], 2 ** 32), ([0, 2 ** 40 - 1], 2 ** 40), ([2 ** 31 - 1], 2 ** 31 - 1),
+])
+def test_range_check_keys_beyond_int32(px, fmt, layout, vals, bound):
+    want = any(v < 0 or v >= bound for v in vals)
+    assert px._c_closure_391(0, i64v(vals, fmt, layout), bound) is want
+    assert px._c_closure_394(i64v(vals, fmt, layout), bound, 0) is want
+
+
+# (rows, strides): linear indexes past 2^31, and products near 2^62
+LINEARISE_KEYS = [
+    ([[2 ** 20 - 1, 2 ** 20 - 1, 3], [1, 0, 1], [0, 2 ** 20 - 1, 0]], [2 ** 22, 4, 1]),
+    ([[1, 5], [2 ** 31 - 1, 3], [-1, 2]], [2 ** 32, 1]),
+    ([[2 ** 31 - 1, 2 ** 31 - 1], [-2 ** 31, 1]], [2 ** 31, 2 ** 30]),
+]
+SEEDS = [2 ** 40, -2 ** 40, ~(2 ** 33)]
+
+
+@pytest.mark.parametrize("fmt", INT64_FORMATS)
+@pytest.mark.parametrize("layout", TABLE_LAYOUTS)
+@pytest.mark.parametrize("rows, s", LINEARISE_KEYS)
+def test_linearise_keys_beyond_int32(px, fmt, layout, rows, s):
+    nd, n = len(s), len(rows)
+    want = linear_rows(rows, nd, s)
+    t = table(rows, layout=layout)
+    sp = i64v([-5] * (n + 1), fmt, "strided")
+    px._c_closure_44(nd, n, sp, t, i64v(s, fmt, "strided"))
+    assert list(sp) == want + [-5]
+    seeds = SEEDS[:n]
+    for entry in (562, 564):
+        seed = i64v(seeds + [-5], fmt)
+        getattr(px, "_c_closure_%d" % entry)(n, nd, i64v(s, fmt), seed, t)
+        assert list(seed) == [a + w for a, w in zip(seeds, want)] + [-5]
+    res = i64v(seeds, fmt, "strided")
+    px._c_closure_436(nd, res, i64v(s, fmt), t)
+    assert list(res) == [a + w for a, w in zip(seeds, want)]
+
+
+@pytest.mark.parametrize("layout", TABLE_LAYOUTS)
+@pytest.mark.parametrize("shape, rows", [
+    ([2 ** 20, 2 ** 20, 4], [[2 ** 20 - 1, 2 ** 20 - 1, 3], [1, 0, 1]]),
+    ([3, 2 ** 31 - 1], [[2, 2 ** 31 - 2], [1, 0]]),
+    ([2 ** 31 - 1, 2 ** 31 - 1, 2], [[1, 0, 0], [2 ** 31 - 2, 2 ** 31 - 2, 1]]),
+])
+def test_linearise_by_shape_keys_beyond_int32(px, layout, shape, rows):
+    out = i64v([-5] * (len(rows) + 1), "l", "strided")
+    px._c_closure_393(table(rows, layout=layout), len(shape), i32v(shape, "strided"), out)
+    assert list(out) == linear_rows(rows, len(shape), strides(shape)) + [-5]
+
+
+@pytest.mark.parametrize("layout", TABLE_LAYOUTS)
+def test_checked_linearise_sum_beyond_int32(px, layout):
+    # each product at the top of the int32 range, the sum past it
+    shape, st = i32v([2, 2 ** 31 - 1], "strided"), i32v([2 ** 31 - 1, 1], "strided")
+    rows = [[1, 2 ** 31 - 2], [1, 0], [0, 2 ** 31 - 2]]
+    out = i64v([-5] * 4, "l", "strided")
+    assert px._c_closure_58(0, 3, shape, table(rows, layout=layout), out, st) is False
+    assert list(out) == linear_rows(rows, 2, [2 ** 31 - 1, 1]) + [-5]
+
+
 # --- column and row fills (317, 318) ---------------------------------------
 
 @pytest.mark.parametrize("layout", TABLE_LAYOUTS)

@@ -4,7 +4,7 @@ import itertools
 import numpy as np
 import pytest
 
-from support.index_structure import LAYOUTS, SENTINEL, Out, i32, i64, random_pattern, row_major_strides
+from support.index_structure import LAYOUTS, SENTINEL, Out, i32, i64, lazy, low32, random_pattern, row_major_strides
 
 
 # ---- two-dimensional transpose --------------------------------------------------
@@ -54,6 +54,40 @@ def test_transpose_empty_pattern_and_required_shape(px):
     assert (idxs.values == SENTINEL).all()
     with pytest.raises(TypeError):
         px._c_closure_164(None, None, None, None, None)
+
+
+BIG_VALUES = [2 ** 40, -(2 ** 40), ~(2 ** 33), 2 ** 31, -(2 ** 31) - 1, 7]
+
+
+def transpose_model(shape, sparsity, nativeidxs):
+    """The transposed entries as (native index, key), by column and within a column in input order."""
+    d0, d1 = shape
+    entries = sorted(range(len(sparsity)), key=lambda k: sparsity[k] % d1)
+    return [(nativeidxs[k], (sparsity[k] % d1) * d0 + sparsity[k] // d1) for k in entries]
+
+
+@pytest.mark.parametrize("layout", LAYOUTS)
+@pytest.mark.parametrize("shape,sparsity", [
+    ((2 ** 30, 3), [2]),  # element (0, 2) becomes (2, 0): key 2^31
+    ((2 ** 30, 3), [0, 2, 4, 3 * 2 ** 30 - 1]),
+    ((2 ** 12, 2 ** 20), [5, 2 ** 20 + 5, 2 ** 31 + 7, 2 ** 32 - 1]),
+    ((100000, 100000), [5, 7 * 10 ** 5 + 5, 10 ** 10 - 1]),
+    ((2 ** 31 - 1, 2), [1, 2 ** 32 - 3]),
+])
+def test_transpose_sparse_keys_beyond_int32(px, layout, shape, sparsity):
+    nativeidxs = BIG_VALUES[:len(sparsity)]
+    want = transpose_model(shape, sparsity, nativeidxs)
+    idxs, sp = Out(len(sparsity) + 1, np.int64, layout), Out(len(sparsity) + 1, np.int64, layout)
+    px._c_closure_164(idxs.a, i64(nativeidxs, layout), i32(shape, layout), sp.a, i64(sparsity, layout))
+    assert list(sp.values) == [key for _, key in want] + [SENTINEL]
+    assert list(idxs.values) == [nidx for nidx, _ in want] + [SENTINEL]
+
+
+@pytest.mark.parametrize("layout", LAYOUTS)
+def test_transpose_dense_keeps_int64_values(px, layout):
+    idxs = Out(6, np.int64, layout)
+    px._c_closure_164(idxs.a, i64(BIG_VALUES, layout), i32([2, 3]), None, None)
+    assert list(idxs.values) == list(np.array(BIG_VALUES).reshape(2, 3).T.reshape(-1))
 
 
 # ---- N-dimensional permutation ------------------------------------------------------
@@ -113,3 +147,38 @@ def test_permutation_uses_low_32_bits_of_strides(px):
     ressp = Out(6, np.int64)
     px._c_closure_203(2, 6, i32([1, 0]), i64([2 + (1 << 32), 1 - (3 << 33)]), ressp.a, i32([2, 3]))
     assert list(ressp.values) == [0, 2, 4, 1, 3, 5]
+
+
+# Positions at the top of the int32 range (the caller keeps them there).
+PERMUTATIONS_AT_LIMIT = [
+    ((2, 2), (1, 0), (1, 2 ** 31 - 2)),
+    ((2, 2), (1, 0), (1 + 2 ** 32, 2 ** 31 - 2 - 2 ** 33)),  # the low 32 bits of each stride
+    ((2, 2), (0, 1), (2 ** 30, 2 ** 30 - 1)),
+    ((2, 3, 2), (2, 0, 1), (2 ** 30, 2 ** 29, 2 ** 28 - 1)),
+]
+
+
+def permuted_positions(shape, perm, pstrides):
+    """Position of each element i of `shape` after the permutation, with the low 32 bits of each stride."""
+    st = row_major_strides(shape)
+    out = []
+    for i in range(int(np.prod(shape))):
+        digit = [(i // st[j]) % shape[j] for j in range(len(shape))]
+        out.append(sum(digit[p] * low32(s) for p, s in zip(perm, pstrides)))
+    return out
+
+
+@pytest.mark.parametrize("layout", LAYOUTS)
+@pytest.mark.parametrize("shape,perm,pstrides", PERMUTATIONS_AT_LIMIT)
+def test_permutation_positions_at_int32_limit(px, layout, shape, perm, pstrides):
+    g = permuted_positions(shape, perm, pstrides)
+    assert max(g) >= 2 ** 31 - 2 and max(g) <= 2 ** 31 - 1
+    n, nd = len(g), len(shape)
+    ressp = Out(n + 1, np.int64, layout)
+    px._c_closure_203(nd, n, i32(perm, layout), i64(pstrides, layout), ressp.a, i32(shape, layout))
+    assert list(ressp.values) == g + [SENTINEL]
+    values = [2 ** 40 + i for i in range(n)]
+    residxs = lazy(2 ** 31, np.int64, layout)
+    px._c_closure_202(i64(values, layout), nd, n, i32(perm, layout), i64(pstrides, layout), residxs,
+                      i32(shape, layout))
+    assert [residxs[p] for p in g] == values

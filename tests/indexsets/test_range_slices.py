@@ -2,7 +2,8 @@
 import numpy as np
 import pytest
 
-from support.index_structure import LAYOUTS, SENTINEL, Out, i32, i64, random_pattern, row_major_strides
+from support.index_structure import (LAYOUTS, SENTINEL, Out, box_model, coordinates, i32, i64, random_pattern,
+                                     row_major_strides)
 
 
 # ---- one-dimensional range ---------------------------------------------------------
@@ -35,6 +36,31 @@ def test_range_matches_numpy(px, layout, start, stop):
 def test_range_without_pattern(px):
     assert px._c_closure_310(3, None, 0, 10) == 3
     assert px._c_closure_311(3, i32([1, 2]), None, None, None, 0, 10) == 3
+
+
+# Patterns whose keys pass 2^31, beside keys with the same low 32 bits; the
+# int32 bounds at their extremes.
+RANGE_KEYS = [
+    ([2 ** 32 + 1, 3], 0, 10),  # one entry in range, not two
+    ([5, 2 ** 32 + 5], 0, 10),
+    ([-2 ** 32 + 3, 4], 0, 10),
+    ([2 ** 31 - 2, 2 ** 31 - 1, 2 ** 31, 2 ** 31 + 1], -2 ** 31, 2 ** 31 - 1),  # kept keys minus start pass 2^31
+    ([-2 ** 40, 7, 2 ** 40, 2 ** 40 + 7], -5, 8),
+    ([2 ** 31 + 2, 2 ** 33 + 2], 2, 3),
+]
+
+
+@pytest.mark.parametrize("layout", LAYOUTS)
+@pytest.mark.parametrize("sp,start,stop", RANGE_KEYS)
+def test_range_keys_beyond_int32(px, layout, sp, start, stop):
+    nidxs = [100 + k for k in range(len(sp))]
+    kept = [(n, v - start) for v, n in zip(sp, nidxs) if start <= v < stop]
+    total = 3 + len(kept)
+    assert px._c_closure_310(3, i64(sp, layout), start, stop) == total
+    rnidxs, rsp = Out(total + 1, np.int32, layout), Out(total + 1, np.int64, layout)
+    assert px._c_closure_311(3, i32(nidxs, layout), rnidxs.a, rsp.a, i64(sp, layout), start, stop) == total
+    assert list(rnidxs.values) == [SENTINEL] * 3 + [n for n, _ in kept] + [SENTINEL]
+    assert list(rsp.values) == [SENTINEL] * 3 + [at for _, at in kept] + [SENTINEL]
 
 
 # ---- box of ranges ------------------------------------------------------------------
@@ -150,3 +176,34 @@ def test_copy_int32_list(px, entry, layout):
     kernel(dst.a, i32([-3, 4, 2 ** 31 - 1], layout), 2)  # (dst, nidxs, pos) and (ri32, shape, rshape_base)
     assert list(dst.values) == [SENTINEL, SENTINEL, -3, 4, 2 ** 31 - 1, SENTINEL]
     kernel(None, None, 5)
+
+
+# Shapes whose linear indexes pass 2^31 with a few stored entries; the positions
+# in the box are int64 too (a box as large as the shape keeps the keys).
+BOX_KEYS = [
+    ((2 ** 30, 3), [2, 3 * 2 ** 29 + 1, 3 * 2 ** 29 + 2, 3 * 2 ** 30 - 1], (2 ** 29, 1), (2 ** 30, 3)),
+    ((3, 2 ** 31 - 1), [7, 2 ** 31 + 4, 3 * (2 ** 31 - 1) - 3], (0, 0), (3, 2 ** 31 - 1)),
+    ((3, 2 ** 31 - 1), [7, 2 ** 31 + 4, 3 * (2 ** 31 - 1) - 3], (1, 4), (3, 2 ** 31 - 2)),
+    ((100000, 100000), [5, 50000 * 100000 + 5, 10 ** 10 - 1], (50000, 0), (100000, 100000)),
+    ((2 ** 20, 2 ** 20, 4), [5, 2 ** 32 + 5, 2 ** 42 - 1], (1, 0, 0), (2 ** 20, 2 ** 20, 4)),
+    ((2 ** 20, 2 ** 20, 4), [5, 2 ** 32 + 5, 2 ** 42 - 1], (0, 1, 1), (1, 2, 2)),
+]
+
+
+@pytest.mark.parametrize("layout", LAYOUTS)
+@pytest.mark.parametrize("shape,sp,astart,astop", BOX_KEYS)
+def test_sparse_range_box_keys_beyond_int32(px, layout, shape, sp, astart, astop):
+    nidxs = [-(2 ** 31) + k for k in range(len(sp))]
+    kept = box_model(shape, sp, astart, astop)
+    nd = len(shape)
+    common = (i32(shape, layout), i64(sp, layout), i64(row_major_strides(shape), layout))
+    index = Out(nd, np.int32, layout)
+    assert px._c_closure_307(i32(astart, layout), i32(astop, layout), 2, index.a, nd, i32(nidxs, layout),
+                             *common) == 2 + len(kept)
+    assert list(index.values) == coordinates(sp[-1], shape)
+    rnidxs, rsp = Out(2 + len(kept), np.int32, layout), Out(2 + len(kept), np.int64, layout)
+    rstride = row_major_strides([b - a for a, b in zip(astart, astop)])
+    assert px._c_closure_309(i32(astart, layout), i32(astop, layout), index.a, 2, nd, i32(nidxs, layout), rnidxs.a,
+                             rsp.a, i64(rstride, layout), *common) == 2 + len(kept)
+    assert list(rsp.values) == [SENTINEL] * 2 + [at for _, at in kept]
+    assert list(rnidxs.values) == [SENTINEL] * 2 + [nidxs[i] for i, _ in kept]

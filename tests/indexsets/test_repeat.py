@@ -112,3 +112,65 @@ def test_repeat_keys_past_int32(px):
     rn, rsp = Out(2, np.int64), Out(2, np.int64)
     assert px._c_closure_209(0, 2, 1, rn.a, rsp.a, i64([9]), i64([2 ** 31])) == 2
     assert list(rsp.values) == [2 ** 32, 2 ** 32 + 1]
+
+
+# ---- keys past 2^31, against the repeats written out in exact integers ---------------
+
+BIG_VALUES = [2 ** 40, -(2 ** 40), ~(2 ** 33), 2 ** 31]
+
+
+def repeat_model(kind, params, reps, tsp, tn):
+    """(key, native index) of every result entry in the order the kernel writes them."""
+    if kind == "leading":
+        return [(i * params + tsp[w], tn[w]) for i in range(reps) for w in range(len(tsp))]
+    if kind == "trailing":
+        return [(tsp[i] * reps + j, tn[i]) for i in range(len(tsp)) for j in range(reps)]
+    outer, extent, inner = params
+    out = []
+    for w, x in zip(tsp, tn):
+        o = (w // (extent * inner)) * (reps * extent * inner)
+        c, e = (w // inner) % extent, w % inner
+        out += [(o + e + (c + j * extent) * inner, x) for j in range(reps)]
+    return out
+
+
+REPEAT_KEYS = [
+    ("leading", 2 ** 40, 2, [3, 2 ** 32 + 5]),
+    ("leading", 2 ** 31, 3, [5, 2 ** 31 - 1]),
+    ("leading", 10 ** 10, 2, [5, 10 ** 10 - 1]),
+    ("trailing", None, 2, [2 ** 31, 2 ** 32 + 5]),
+    ("trailing", None, 3, [5, 2 ** 40]),
+    ("trailing", None, 4, [2 ** 31 - 1]),
+    ("axis", (2, 3, 2 ** 28), 2, [5, 3 * 2 ** 28 + 2 * 2 ** 28 + 5]),
+    ("axis", (2 ** 20, 2 ** 20, 4), 2, [5, 2 ** 32 + 5, 2 ** 42 - 1]),
+    ("axis", (100000, 100000, 1), 3, [5, 10 ** 10 - 1]),
+    ("axis", (2 ** 30, 3, 1), 2, [2, 3 * 2 ** 30 - 1]),
+]
+
+
+@pytest.mark.parametrize("layout", LAYOUTS)
+@pytest.mark.parametrize("kind,params,reps,tsp", REPEAT_KEYS)
+def test_repeat_keys_beyond_int32_match_model(px, layout, kind, params, reps, tsp):
+    tn = BIG_VALUES[:len(tsp)]
+    want = repeat_model(kind, params, reps, tsp, tn)
+    count0 = 2
+    rn, rsp = Out(count0 + len(want) + 1, np.int64, layout), Out(count0 + len(want) + 1, np.int64, layout)
+    operand = (rn.a, rsp.a, i64(tn, layout), i64(tsp, layout))
+    if kind == "leading":
+        got = px._c_closure_208(params, count0, reps, len(tsp), *operand)
+    elif kind == "trailing":
+        got = px._c_closure_209(count0, reps, len(tsp), *operand)
+    else:
+        outer, extent, inner = params
+        got = px._c_closure_210(extent, inner, count0, reps, len(tsp), reps * extent * inner, rn.a, rsp.a,
+                                extent * inner, inner, i64(tn, layout), i64(tsp, layout))
+    assert got == count0 + len(want)
+    assert list(rsp.values) == [SENTINEL] * count0 + [k for k, _ in want] + [SENTINEL]
+    assert list(rn.values) == [SENTINEL] * count0 + [x for _, x in want] + [SENTINEL]
+
+
+@pytest.mark.parametrize("layout", LAYOUTS)
+def test_repeat_dense_keeps_int64_values(px, layout):
+    rn = Out(8, np.int64, layout)
+    assert px._c_closure_218(1, 2, 2, 0, 2, rn.a, 8, 2, i64(BIG_VALUES, layout)) == 4
+    assert list(rn.values) == BIG_VALUES[:2] + BIG_VALUES[2:] + BIG_VALUES[:2] + BIG_VALUES[2:]

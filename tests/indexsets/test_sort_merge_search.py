@@ -1,8 +1,10 @@
 """Grouping sort, key ranges, bisection steps, run merge and forward scan."""
+import bisect
+
 import numpy as np
 import pytest
 
-from support.indexsets import INT64_FORMATS, LAYOUTS, i32v, i64v
+from support.indexsets import INT64_FORMATS, LAYOUTS, i32v, i64v, int64_dtype, lazy_v
 
 
 # --- grouping sort (97) ----------------------------------------------------
@@ -219,3 +221,83 @@ def test_scan_value_width(px):
     assert px._c_closure_300(2**31, 0, sp) == 1
     assert px._c_closure_301(2**31 - 1, 0, sp) == 0
     assert px._c_closure_301(-2**31, 0, i64v([-2**32, -2**31, 0])) == 1
+
+
+# --- keys and positions past 2^31 -------------------------------------------------
+
+@pytest.mark.parametrize("fmt", INT64_FORMATS)
+@pytest.mark.parametrize("layout", LAYOUTS)
+@pytest.mark.parametrize("block, val", [
+    ((2, 2 ** 31 - 1, 2), [2 ** 32 + 5, 5, 2 ** 33 - 5, 2 ** 32 - 3, 0, 2 ** 31]),
+    ((3, 2 ** 30, 4), [3 * 2 ** 32 - 1, 2 ** 32 + 5, 5, 2 ** 33 + 2, 2 ** 31 + 3]),
+    ((2 ** 10, 2 ** 20, 2 ** 10), [2 ** 40 - 1, 5, 2 ** 35 + 5, 2 ** 35 + 2 ** 10 + 5]),
+])
+def test_group_sort_values_beyond_int32(px, fmt, layout, block, val):
+    outer, middle, inner = block
+    start = list(range(len(val)))[::-1]
+    perm = i64v(start + [-4], fmt, layout)
+    ptrb = i64v([-5] * (outer * inner + 2), fmt, layout)
+    px._c_closure_97(outer, middle, inner, perm, ptrb, i64v(val, fmt, layout))
+    want_perm, want_ends = group_model(start, val, outer, middle, inner)
+    assert list(perm) == want_perm + [-4]
+    assert list(ptrb) == want_ends + [len(val), -5]
+
+
+KEYS = [2 ** 32 + 5, 5, -(2 ** 40), 2 ** 31, 2 ** 31 - 1, ~(2 ** 33), 2 ** 40, -(2 ** 31) - 1]
+
+
+@pytest.mark.parametrize("fmt", INT64_FORMATS)
+@pytest.mark.parametrize("layout", LAYOUTS)
+@pytest.mark.parametrize("begin, end", [(0, 8), (0, 2), (2, 5), (3, 4), (4, 8)])
+def test_key_range_keys_beyond_int32(px, fmt, layout, begin, end):
+    idx = [3, 0, 1, 7, 2, 4, 6, 5]
+    vals2 = KEYS[::-1]
+    res = i64v([99] * 5, fmt, layout)
+    px._c_closure_98(begin, i64v(idx, fmt, layout), end, res, i64v(KEYS, fmt, layout), i64v(vals2, fmt, layout))
+    sel = idx[begin:end]
+    a, b = [KEYS[k] for k in sel], [vals2[k] for k in sel]
+    assert list(res) == [min(a), max(a), min(b), max(b), 99]
+
+
+@pytest.mark.parametrize("entry, vdt", [(98, np.int64), (99, np.int32)])
+@pytest.mark.parametrize("layout", LAYOUTS)
+def test_key_range_positions_beyond_int32(px, entry, vdt, layout):
+    # the segment starts past 2^31 and selects keys past 2^32 in a lazily committed key array
+    begin, targets = 2 ** 31 + 1, [2 ** 32 + 5, 5, 2 ** 31, 2 ** 32 + 7]
+    idx = lazy_v(2 ** 31 + 8, int64_dtype("q"), layout)
+    vals = lazy_v(2 ** 32 + 8, vdt, layout)
+    keys = [-(2 ** 31), 7, 2 ** 31 - 1, -3]
+    for q, (t, k) in enumerate(zip(targets, keys)):
+        idx[begin + q] = t
+        vals[t] = k
+    res = np.full(5, 99, vdt)
+    getattr(px, "_c_closure_%d" % entry)(begin, idx, begin + len(targets), res, vals, None)
+    assert list(res) == [min(keys), max(keys), 99, 99, 99]
+
+
+SORTED_KEYS = [-(2 ** 40), -(2 ** 31) - 1, 5, 2 ** 31 - 1, 2 ** 31, 2 ** 32 + 5, 2 ** 32 + 5, 2 ** 40]
+
+
+@pytest.mark.parametrize("fmt", INT64_FORMATS)
+@pytest.mark.parametrize("layout", LAYOUTS)
+def test_bisection_keys_beyond_int32(px, fmt, layout):
+    arr = i64v(SORTED_KEYS, fmt, layout)
+    n = len(SORTED_KEYS)
+    for value in sorted({v + d for v in SORTED_KEYS for d in (-1, 0, 1)}):
+        hi = bisect.bisect_right(SORTED_KEYS, value)
+        assert px._c_closure_104(-1, n, value, arr) == (hi - 1, hi), value
+        hi = bisect.bisect_left(SORTED_KEYS, value)
+        assert px._c_closure_105(-1, n, value, arr) == (hi - 1, hi), value
+
+
+@pytest.mark.parametrize("fmt", INT64_FORMATS)
+@pytest.mark.parametrize("layout", LAYOUTS)
+def test_scan_keys_beyond_int32(px, fmt, layout):
+    sp = [5, 2 ** 31 - 1, 2 ** 31, 2 ** 32 + 5, 2 ** 40]
+    arr = i64v(sp, fmt, layout)
+    for pos in range(len(sp) + 1):
+        for value in sorted({v + d for v in sp for d in (-1, 0, 1)}):
+            want = next((p for p in range(pos, len(sp)) if sp[p] >= value), max(pos, len(sp)))
+            assert px._c_closure_300(value, pos, arr) == want, (value, pos)
+            if -2 ** 31 <= value < 2 ** 31:
+                assert px._c_closure_301(value, pos, arr) == want, (value, pos)

@@ -4,7 +4,7 @@ import numpy as np
 import pytest
 
 from support.buffers import numpy_list, object_list
-from support.index_structure import LAYOUTS, SENTINEL, Out, i32, i64, random_pattern
+from support.index_structure import LAYOUTS, SENTINEL, Out, i32, i64, lazy, random_pattern
 
 
 def test_shift_example(px):
@@ -108,6 +108,71 @@ def test_stack_keys_in_int64(px):
     sp = i64([inner + 5])  # operand (1, 2, inner): axis coordinate 1
     assert px._c_closure_290(1, inner, 4, i32([2]), 0, None, 1, 0, 2, sp) == 4
     assert list(sp) == [3 * inner + 5]
+
+
+# ---- keys past 2^31 ----------------------------------------------------------------
+
+def stacked_key(m, inner, s, p, total):
+    """Key m of an operand (outer, s, inner) placed at position p of the axis of extent total."""
+    return m % inner + inner * ((m // inner) % s + p + total * (m // (s * inner)))
+
+
+@pytest.mark.parametrize("layout", LAYOUTS)
+@pytest.mark.parametrize("lin_offset,keys", [
+    (2 ** 32, [5, 2 ** 32 + 5, 2 ** 40]),
+    (2 ** 31, [0, 2 ** 31 - 1]),
+    (-2 ** 32, [2 ** 32 + 5, 2 ** 33]),
+    (3, [2 ** 31 - 3, 2 ** 32 + 2]),
+])
+def test_shift_keys_beyond_int32(px, layout, lin_offset, keys):
+    rsp = i64([SENTINEL] * 2 + keys + [SENTINEL], layout)
+    assert px._c_closure_229(1, 2, lin_offset, i32([2, len(keys)], layout), rsp) == 2 + len(keys)
+    assert list(rsp) == [SENTINEL] * 2 + [k + lin_offset for k in keys] + [SENTINEL]
+    rsp = i64(keys, layout)
+    acc = px._c_closure_290(0, 1, 1, None, 1, i64([7, 2 ** 32 + 5], layout), len(keys), 0, lin_offset, rsp)
+    assert acc == lin_offset + 2 ** 32 + 5
+    assert list(rsp) == [k + lin_offset for k in keys]
+
+
+# (inner, operands as (extent, keys)): stacked keys past 2^31
+STACKS_PAST_INT32 = [
+    (4, [(2 ** 10, [5, 2 ** 31 + 3, 2 ** 32 - 1]), (1, [3, 2 ** 22 - 1])]),
+    (2 ** 30, [(1, [5, 2 ** 30 + 5]), (1, [7, 2 ** 31 - 1])]),
+    (1, [(50000, [5, 10 ** 10 - 1]), (50000, [2 ** 32 + 5])]),
+    (3, [(2, [2 ** 31 + 1]), (2 ** 29, [2 ** 31 + 1, 3 * 2 ** 29 - 1])]),
+]
+
+
+@pytest.mark.parametrize("layout", LAYOUTS)
+@pytest.mark.parametrize("inner,operands", STACKS_PAST_INT32)
+def test_stack_keys_beyond_int32(px, layout, inner, operands):
+    extents = [e for e, _ in operands]
+    total = sum(extents)
+    offset = [sum(extents[:f]) for f in range(len(extents))]
+    placed = [k for _, keys in operands for k in keys]
+    want = [stacked_key(k, inner, e, p, total) for (e, keys), p in zip(operands, offset) for k in keys]
+    numnz = [len(keys) for _, keys in operands]
+    rsp = i64([SENTINEL] + placed + [SENTINEL], layout)
+    got = px._c_closure_232(total, inner, 1, len(operands), i32(numnz, layout), i32(offset, layout), rsp,
+                            i32(extents, layout))
+    assert got == 1 + len(placed)
+    assert list(rsp) == [SENTINEL] + want + [SENTINEL]
+    rsp, acc, pos = i64(placed, layout), 0, 0
+    for f, n in enumerate(numnz):
+        acc = px._c_closure_290(1, inner, total, i32(extents, layout), f, None, n, pos, acc, rsp)
+        pos += n
+    assert acc == total and list(rsp) == want
+
+
+def test_shift_position_at_int32_limit(px):
+    # the last positions an int32 `pos` reaches, in a lazily committed pattern array
+    rsp = lazy(2 ** 31, np.int64)
+    pos = 2 ** 31 - 4
+    for q, k in enumerate([5, 2 ** 32 + 5, 2 ** 40]):
+        rsp[pos + q] = k
+    assert px._c_closure_229(0, pos, 2 ** 33, i32([3]), rsp) == 2 ** 31 - 1
+    assert [rsp[pos + q] for q in range(3)] == [2 ** 33 + 5, 2 ** 33 + 2 ** 32 + 5, 2 ** 40 + 2 ** 33]
+    assert rsp[2 ** 31 - 1] == 0
 
 
 # ---- dense lists on a new last axis ----------------------------------------------

@@ -4,7 +4,7 @@ import itertools
 import numpy as np
 import pytest
 
-from support.indexsets import LAYOUTS, i32v, i64v, strides
+from support.indexsets import INT64_FORMATS, LAYOUTS, i32v, i64v, strides
 
 
 @pytest.mark.parametrize("entry", [100, 101, 103])
@@ -73,6 +73,32 @@ def test_strided_large_strides(px):
 def test_strided_required_arrays(px):
     with pytest.raises(TypeError):
         px._c_closure_102(None, None, 1, i64v([0]), i64v([1]))
+
+
+# --- offsets past 2^31 ------------------------------------------------------
+
+@pytest.mark.parametrize("entry", [100, 101, 103])
+@pytest.mark.parametrize("fmt", INT64_FORMATS)
+@pytest.mark.parametrize("origin", [2**31, -2**31 - 1, 2**32 + 5, ~(2**33), -2**40])
+def test_fill_origin_beyond_int32(px, entry, fmt, origin):
+    st = i64v([1, 2, 3], fmt, "strided")
+    getattr(px, "_c_closure_%d" % entry)(2, st, origin)
+    assert list(st) == [origin, origin, 3]
+
+
+@pytest.mark.parametrize("layout", LAYOUTS)
+@pytest.mark.parametrize("dims, stv, origin", [
+    ([2, 3, 2], [2**40, -(2**32 + 5), 2**31], 2**33),
+    ([3, 2], [2**31 - 1, 2**31], -2**40),
+    ([2, 2, 2], [-(2**32), 2**32 + 1, 1], 2**32 - 1),
+])
+def test_strided_walk_offsets_beyond_int32(px, layout, dims, stv, origin):
+    n = int(np.prod(dims))
+    offs, ii, st = walk(px, dims, stv, origin, n - 1, layout)
+    points = list(itertools.product(*map(range, dims)))
+    assert offs == [origin + sum(c * s for c, s in zip(p, stv)) for p in points]
+    nd = len(dims)
+    assert st == [origin + sum(ii[l] * stv[nd - 1 - l] for l in range(j, nd)) for j in range(nd)]
 
 
 def box_walk(px, first, last, start, steps, layout="contiguous"):

@@ -3,7 +3,7 @@ expansions of packed triangles into full symmetric blocks."""
 import numpy as np
 import pytest
 
-from support.index_structure import LAYOUTS, SENTINEL, Out, i32, i64, random_pattern, row_major_strides
+from support.index_structure import LAYOUTS, SENTINEL, Out, i32, i64, lazy, low32, random_pattern, row_major_strides
 
 
 def packed_row_order(n):
@@ -235,3 +235,162 @@ def test_sparse_lower_keys_past_int32(px):
                              i64(sparsity)) == 2
     assert list(rnidxs.values) == [2, 3]
     assert list(rsp.values) == [o * rs[0] + 1 * rs[1] + 7, o * rs[0] + 2 * rs[1] + 1023]
+
+
+# ---- keys and positions past 2^31 -------------------------------------------------
+
+BIG_VALUES = [2 ** 40, -(2 ** 40), ~(2 ** 33), 2 ** 31, -(2 ** 31) - 1, 5]
+
+
+def lower_model(shape, sparsity, nativeidxs):
+    """(packed key, native index) of the entries on or below the pair's diagonal, in input order."""
+    d0, n, d2, _, d4 = shape
+    s = row_major_strides(shape)
+    rs = row_major_strides((d0, n * (n + 1) // 2, d2, d4))
+    out = []
+    for h, x in zip(sparsity, nativeidxs):
+        o, r, v, c, w = h // s[0], (h // s[1]) % n, (h // s[2]) % d2, (h // s[3]) % n, h % d4
+        if r >= c:
+            out.append((o * rs[0] + (r * (r + 1) // 2 + c) * rs[1] + v * rs[2] + w * rs[3], x))
+    return out
+
+
+def block_key(shape, x):
+    return sum(a * b for a, b in zip(x, row_major_strides(shape)))
+
+
+LOWER_KEYS = [
+    ((2 ** 21, 2, 1, 2, 1024), [(2 ** 21 - 1, 0, 0, 1, 5), (2 ** 21 - 1, 1, 0, 0, 7), (2 ** 21 - 1, 1, 0, 1, 1023)]),
+    ((2 ** 20, 40000, 1, 40000, 1), [(0, 3, 0, 4, 0), (2 ** 20 - 1, 39998, 0, 0, 0), (2 ** 20 - 1, 39999, 0, 39998, 0),
+                                     (2 ** 20 - 1, 39999, 0, 39999, 0)]),
+    ((4, 2 ** 10, 2, 2 ** 10, 2 ** 9), [(0, 1, 0, 0, 5), (3, 2 ** 10 - 1, 1, 2 ** 10 - 2, 7), (3, 5, 1, 6, 0)]),
+]
+
+
+@pytest.mark.parametrize("layout", LAYOUTS)
+@pytest.mark.parametrize("shape,entries", LOWER_KEYS)
+def test_sparse_lower_keys_beyond_int32_match_model(px, layout, shape, entries):
+    sparsity = sorted(block_key(shape, x) for x in entries)
+    assert sparsity[-1] >= 2 ** 31
+    nativeidxs = BIG_VALUES[:len(sparsity)]
+    want = lower_model(shape, sparsity, nativeidxs)
+    keys, nidxs, sp = lower_pass(px, shape, sparsity, nativeidxs, layout, count0=2)
+    assert list(keys) == [k for k, _ in want]
+    assert list(sp) == sorted(k for k, _ in want)
+    assert list(nidxs) == [x for _, x in sorted(want)]
+
+
+@pytest.mark.parametrize("layout", LAYOUTS)
+def test_sparse_lower_count_keys_beyond_int32(px, layout):
+    # the count pass takes only the pair's strides: one pair of extent 50000 has keys past 2^31
+    shape = (1, 50000, 1, 50000, 1)
+    entries = [(0, 3, 0, 4, 0), (0, 49998, 0, 0, 0), (0, 49999, 0, 49998, 0), (0, 49999, 0, 49999, 0)]
+    sparsity = [block_key(shape, x) for x in entries]
+    s = row_major_strides(shape)
+    assert px._c_closure_157(50000, 50000, 4, s[1], s[3], i64(sparsity, layout)) == 4 + 3
+
+
+@pytest.mark.parametrize("layout", LAYOUTS)
+@pytest.mark.parametrize("perm", [[2 ** 31 + 5, 5, 2 ** 32 + 1], [2 ** 32 + 7, 2 ** 31 - 1, 2 ** 31]])
+def test_gathers_by_positions_beyond_int32(px, layout, perm):
+    rnidxs, rsp = lazy(2 ** 32 + 8, np.int64, layout), lazy(2 ** 32 + 8, np.int64, layout)
+    for q, p in enumerate(perm):
+        rnidxs[p], rsp[p] = BIG_VALUES[q], 2 ** 33 + q
+    for p in perm:  # the low 32 bits name other entries, which must not be read
+        if low32(p) not in perm and low32(p) >= 0:
+            rnidxs[low32(p)] = rsp[low32(p)] = -1
+    nidxs, sp = Out(len(perm) + 1, np.int64, layout), Out(len(perm) + 1, np.int64, layout)
+    px._c_closure_159(len(perm), nidxs.a, i64(perm, layout), rnidxs)
+    px._c_closure_160(len(perm), i64(perm, layout), rsp, sp.a)
+    assert list(nidxs.values) == BIG_VALUES[:len(perm)] + [SENTINEL]
+    assert list(sp.values) == [2 ** 33 + q for q in range(len(perm))] + [SENTINEL]
+
+
+def expand_complemented_model(shape, strides, values):
+    """Position -> value after the expansion, the writes applied in the kernel's order."""
+    d0, n, d2, _, d4 = shape
+    s0, s1, s2, s3 = strides
+    out, t = {}, 0
+    for i in range(d0):
+        for j in range(n):
+            for k in range(d2):
+                for l in range(j, n):
+                    for m in range(d4):
+                        x = ~values[t + m]
+                        out[i * s0 + l * s1 + k * s2 + j * s3 + m] = x
+                        out[i * s0 + j * s1 + k * s2 + l * s3 + m] = x
+                    t += d4
+    return out
+
+
+@pytest.mark.parametrize("layout", LAYOUTS)
+@pytest.mark.parametrize("shape,strides", [
+    ((2, 2, 1, 2, 1), (2 ** 31 - 1, 2, 1, 1)),
+    ((2, 2, 2, 2, 2), (2 ** 31 - 1, 2 ** 30, 4, 2)),
+    ((1, 3, 1, 3, 1), (0, 2 ** 31 - 1, 1, 1)),
+    ((3, 2, 1, 2, 1), (2 ** 31 - 1, 2, 1, 1)),  # past 2^32
+])
+def test_expand_complemented_positions_beyond_int32(px, layout, shape, strides):
+    d0, n, d2, _, d4 = shape
+    values = [2 ** 40 + 3 * q for q in range(d0 * d2 * d4 * n * (n + 1) // 2)]
+    want = expand_complemented_model(shape, strides, values)
+    assert max(want) >= 2 ** 31
+    residxs = lazy(max(want) + 1, np.int64, layout)
+    px._c_closure_195(d0, n, d2, n, d4, i64(values, layout), residxs, *strides)
+    assert all(residxs[p] == x for p, x in want.items())
+
+
+# ---- int32 positions at the top of their range -------------------------------------
+
+def test_expand_row_order_at_int32_limit(px):
+    n, blocks, run = 2, 2, 2
+    blocklen = 2 ** 30 - 3  # the last packed run of the last block ends at 2^31 - 1
+    pos = 2 ** 31 - 1 - blocks * n * n * run
+    packed = lazy(2 ** 31, np.int64)
+    for h in range(blocks):
+        for t in range(3):
+            for j in range(run):
+                packed[(h * blocklen + t) * run + j] = 2 ** 40 + 10 * h + 3 * t + j
+    nidxs = lazy(2 ** 31, np.int64)
+    assert px._c_closure_145(n, blocks, blocklen, run, packed, nidxs, pos) == 2 ** 31 - 1
+    want = [2 ** 40 + 10 * h + 3 * (max(a, b) * (max(a, b) + 1) // 2 + min(a, b)) + j
+            for h in range(blocks) for a in range(n) for b in range(n) for j in range(run)]
+    assert [nidxs[pos + q] for q in range(len(want))] == want
+
+
+def test_gather_dense_lower_at_int32_limit(px):
+    shape = (1, 2, 2, 2, 1)
+    pos = 2 ** 31 - 1 - 6
+    nidxs = lazy(2 ** 31, np.int64)
+    block = [2 ** 40 + q for q in range(8)]
+    assert px._c_closure_153(*shape, pos, i64(block), nidxs) == 2 ** 31 - 1
+    assert [nidxs[pos + q] for q in range(6)] == [block[q] for q in (0, 2, 4, 6, 5, 7)]
+
+
+def test_sparse_lower_count_at_int32_limit(px):
+    shape = (1, 2, 2, 2, 1)
+    s = row_major_strides(shape)
+    rs = row_major_strides((1, 3, 2, 1))
+    count = 2 ** 31 - 1 - 6
+    assert px._c_closure_157(2, 2, count, s[1], s[3], i64(np.arange(8))) == 2 ** 31 - 1
+    rnidxs, rsp, perm = lazy(2 ** 31, np.int64), lazy(2 ** 31, np.int64), Out(6, np.int64)
+    assert px._c_closure_158(2, 2, 2, 1, count, i64(BIG_VALUES + [7, 8]), 6, perm.a, rnidxs, *rs, rsp, *s,
+                             i64(np.arange(8))) == 2 ** 31 - 1
+    assert [rsp[count + q] for q in range(6)] == [0, 1, 2, 4, 3, 5]
+    assert [rnidxs[count + q] for q in range(6)] == [(BIG_VALUES + [7, 8])[q] for q in (0, 2, 4, 5, 6, 7)]
+
+
+@pytest.mark.parametrize("upper", [0, 1])
+def test_expand_int32_at_int32_limit(px, upper):
+    dim, stride = (2, 2, 1, 2, 1), (2 ** 31 - 4, 2, 1, 1, 1)  # the last position is 2^31 - 1
+    seq = restricted_sequence(2, 2, 1, 1, upper != 0)
+    values = [-(2 ** 31) + q for q in range(len(seq))]
+    want = {}
+    for (a, b, c, d, e), x in zip(seq, values):
+        for p in (a * stride[0] + b * stride[1] + c * stride[2] + d * stride[3] + e * stride[4],
+                  a * stride[0] + d * stride[1] + c * stride[2] + b * stride[3] + e * stride[4]):
+            want[p] = x
+    assert max(want) == 2 ** 31 - 1
+    nidxs = lazy(2 ** 31, np.int32)
+    assert px._c_closure_261(i32(dim), 0, i32(values), nidxs, i32(stride), upper) == len(seq)
+    assert all(nidxs[p] == x for p, x in want.items())

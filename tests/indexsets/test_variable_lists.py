@@ -2,7 +2,8 @@
 import numpy as np
 import pytest
 
-from support.indexsets import INT64_FORMATS, LAYOUTS, i32v, i64v
+from support.index_structure import low32
+from support.indexsets import INT64_FORMATS, LAYOUTS, i32v, i64v, int64_dtype, lazy_v
 
 
 @pytest.mark.parametrize("vals, n, ok_in, want", [
@@ -70,3 +71,45 @@ def test_short_lists_read_nothing(px):
     assert px._c_closure_241(1, 4, None, None) == 4
     assert px._c_closure_242(4, 1, None, None, None) == 4
     assert px._c_closure_241(0, 4, None, None) == 4
+
+
+# --- values and positions past 2^31 -------------------------------------------
+
+@pytest.mark.parametrize("fmt", INT64_FORMATS)
+@pytest.mark.parametrize("vals", [
+    [5, 2**32 + 4], [2**32 + 5, 6], [2**31 - 1, 2**31], [2**31, 2**31], [-2**40, 5, 2**40], [2**32, 1],
+    [~(2**33), -(2**31) - 1, -(2**31)],
+])
+def test_strictly_increasing_beyond_int32(px, fmt, vals):
+    assert px._c_closure_239(1, len(vals), i64v(vals, fmt, "strided")) is all(a < b for a, b in zip(vals, vals[1:]))
+
+
+@pytest.mark.parametrize("fmt", INT64_FORMATS)
+@pytest.mark.parametrize("layout", LAYOUTS)
+@pytest.mark.parametrize("vals", [
+    [2**32 + 5, 5, 2**31, -2**31, 5, 2**31 - 1, -2**40, 2**40 + 5],
+    [2**32, 0, 2**33, 2**32],  # equal low 32 bits, distinct values
+])
+def test_distinct_values_beyond_int32(px, fmt, layout, vals):
+    perm = sorted(range(len(vals)), key=lambda k: vals[k])
+    uniq = sorted(set(vals))
+    v, p = i64v(vals, fmt, layout), i64v(perm, fmt, layout)
+    assert px._c_closure_241(len(vals), 1, p, v) == len(uniq)
+    out = i32v([-3] * (len(uniq) + 1), layout)
+    assert px._c_closure_242(1, len(vals), p, v, out) == len(uniq)
+    assert list(out) == [-3] + [low32(u) for u in uniq[1:]] + [-3]
+
+
+@pytest.mark.parametrize("layout", LAYOUTS)
+def test_distinct_positions_beyond_int32(px, layout):
+    # perm selects values past 2^31 in a lazily committed list
+    perm = [2**31 + 3, 5, 2**32 + 7, 2**32 + 9]
+    vals = lazy_v(2**32 + 16, int64_dtype("q"), layout)
+    for position, value in zip(perm, [-2**40, 5, 2**32 + 5, 2**32 + 5]):
+        vals[position] = value
+    vals[7] = vals[9] = -2**41  # what positions cut to their low 32 bits would read
+    p = i64v(perm, "l", layout)
+    assert px._c_closure_241(4, 1, p, vals) == 3
+    out = i32v([-3] * 4, layout)
+    assert px._c_closure_242(1, 4, p, vals, out) == 3
+    assert list(out) == [-3, 5, 5, -3]

@@ -4,7 +4,7 @@ import numpy as np
 import pytest
 import scipy.sparse as sps
 
-from support.arrays import f64, i32, i64
+from support.arrays import f64, i32, i64, reserved
 from support.matrices import SENTINEL_F, SENTINEL_I, view
 
 NVAR = 30
@@ -195,3 +195,92 @@ def test_keys_are_formed_in_64_bits(px):
     assert list(keys[:4]) == [3 * big, 3 * 2**31, 3 * big + 2, 3 * 2**31 + 2]
     cof, inst, ptrb, subj = variable_product(px, [1.0], big, [big - 1], 1, 3)
     assert list(inst[:3]) == [3 * (big - 1), 3 * (big - 1) + 1, 3 * (big - 1) + 2]
+
+
+# ---------------------------------------------------------------------------
+# Keys and positions beyond int32
+# ---------------------------------------------------------------------------
+
+FAR = 2**31 - 1  # e's entries start just below 2^31 and run past it
+
+
+def e_major_model(a, asize, sub, einst, eptrb, esubj, ecof, ebfix):
+    """The element-major product in Python ints: keys, row pointers from 0, entries and constants."""
+    keys, ptrb, entries, bfix = [], [0], [], []
+    for t in range(len(einst)):
+        for k in range(len(a)):
+            keys.append(einst[t] * asize + sub[k])
+            ptrb.append(ptrb[-1] + eptrb[t + 1] - eptrb[t])
+            entries += [(esubj[q], ecof[q] * a[k]) for q in range(eptrb[t], eptrb[t + 1])]
+            bfix.append(a[k] * ebfix[t])
+    return keys, ptrb, entries, bfix
+
+
+def far_rows(fmt, step):
+    """Rows of e whose entries sit at positions 2^31 - 1 .. 2^31 + 1 of reserved arrays, with keys and
+    native indexes beyond int32."""
+    einst, eptrb, ebfix = [2**31, 2**32 + 5], [FAR, FAR + 2, FAR + 3], [0.5, -4.0]
+    nidx, cofs = [2**40, 2**32 + 5, ~(2**33)], [1.5, -2.0, 0.25]
+    esubj, ecof = reserved("i64", FAR + 3, fmt, step), reserved("f64", FAR + 3, step=step)
+    esubj[FAR:], ecof[FAR:] = nidx, cofs
+    model = dict(einst=einst, eptrb=eptrb, ebfix=ebfix, esubj=dict(zip(range(FAR, FAR + 3), nidx)),
+                 ecof=dict(zip(range(FAR, FAR + 3), cofs)))
+    return model, esubj, ecof
+
+
+@pytest.mark.parametrize("fmt,step", [("q", 1), ("l", 1), ("q", 2)])
+def test_e_major_keys_and_positions_beyond_int32(px, fmt, step):
+    m, esubj, ecof = far_rows(fmt, step)
+    a, asize, sub = [2.0, -1.0], 3, [0, 2]
+    keys = view(i64(m["einst"] + [SENTINEL_I] * 3, fmt), step)
+    ptrb, subj = view(i64([0] + [SENTINEL_I] * 5, fmt), step), view(i64([SENTINEL_I] * 7, fmt), step)
+    cof, bfix = view(f64([SENTINEL_F] * 7), step), view(f64([SENTINEL_F] * 5), step)
+    px._c_closure_566(view(f64(a), step), bfix, cof, asize, view(f64(m["ebfix"]), step), ecof, keys,
+                      view(i64(m["eptrb"], fmt), step), esubj, ptrb, view(i32(sub), step), subj)
+    want_keys, want_ptrb, entries, want_bfix = e_major_model(a, asize, sub, **m)
+    assert [int(x) for x in keys] == want_keys + [SENTINEL_I]
+    assert [int(x) for x in ptrb] == want_ptrb + [SENTINEL_I]
+    assert [(int(s), float(c)) for s, c in zip(subj, cof)] == entries + [(SENTINEL_I, SENTINEL_F)]
+    assert list(bfix) == want_bfix + [SENTINEL_F]
+
+
+@pytest.mark.parametrize("fmt,step", [("q", 1), ("l", 2)])
+def test_a_major_rows_beyond_int32(px, fmt, step):
+    # The block of value 1 of a at row 2^31 - 1: its keys and row pointers land past 2^31, from
+    # row pointers that already run past 2^32.
+    m, _, _ = far_rows(fmt, step)
+    asize, sub, rowpos = 3, [0, 2], 2**31 - 1
+    keys, ptrb = reserved("i64", rowpos + 3, fmt, step), reserved("i64", rowpos + 4, fmt, step)
+    keys[:2] = [e * asize + sub[0] for e in m["einst"]]  # as the block of value 0 left them
+    ptrb[rowpos] = 2**32 + 7
+    got = px._c_closure_568(asize, keys, view(i64(m["eptrb"], fmt), step), 1, rowpos, ptrb, view(i32(sub), step))
+    assert got == rowpos + 2
+    assert [int(keys[r]) for r in (rowpos, rowpos + 1, rowpos + 2)] == [e * asize + sub[1] for e in m["einst"]] + [0]
+    assert [int(ptrb[r]) for r in range(rowpos, rowpos + 4)] == [2**32 + 7, 2**32 + 9, 2**32 + 10, 0]
+
+
+@pytest.mark.parametrize("cofpos", [2**31 - 2, 2**32 + 1])
+def test_a_major_coefficients_beyond_int32(px, cofpos):
+    cof = reserved("f64", cofpos + 4)
+    px._c_closure_567(f64([3.0, -0.5]), cof, f64([1.0, 2.0, -4.0]), 3, 1, cofpos)
+    assert [float(cof[p]) for p in range(cofpos - 1, cofpos + 4)] == [0.0, -0.5, -1.0, 2.0, 0.0]
+
+
+@pytest.mark.parametrize("amajor,asize,sub,varlen", [
+    (0, 2**30 + 1, [2**30], 2),        # t * asize = 2^30 + 1 in int32, the key 2^31 + 1
+    (0, 2**31 - 1, [2**31 - 2], 2),    # t * asize at the top of int32, the key 2^32 - 3
+    (0, 2**30 + 7, [5, 2**30], 2),
+    (1, 2**31 - 1, [2**31 - 2], 3),    # sub[P] * varlen in int64
+    (1, 2**31 - 1, [7, 2**31 - 3], 2**16),
+])
+def test_variable_product_keys_beyond_int32(px, amajor, asize, sub, varlen):
+    a = [1.5 * (k + 1) for k in range(len(sub))]
+    cof, inst, ptrb, subj = variable_product(px, a, asize, sub, amajor, varlen)
+    n = len(a) * varlen
+    if amajor:
+        want = [sub[P] * varlen + j for P in range(len(a)) for j in range(varlen)]
+    else:
+        assert (varlen - 1) * asize < 2**31  # the caller's limit on the int32 product
+        want = [t * asize + sub[P] for t in range(varlen) for P in range(len(a))]
+    assert [int(x) for x in inst[:n]] == want and inst[n] == SENTINEL_I
+    assert [int(x) for x in ptrb[:n + 1]] == list(range(n + 1))

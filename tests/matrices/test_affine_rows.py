@@ -48,3 +48,28 @@ def test_shape(px, shape, ok):
     assert check(px, shape=shape)[2] is ok
     assert check(px, shape=shape, shapeok=0)[2] is False
     assert check(px, shape=None, shapeok=0)[2] is False
+
+
+# ---------------------------------------------------------------------------
+# Keys and row pointers beyond int32
+# ---------------------------------------------------------------------------
+
+@pytest.mark.parametrize("inst,size", [
+    ([5, 2**32 + 5], 2**33), ([2**32 + 1, 2**32 + 5], 2**33), ([0, 2**32 + 5], 10), ([2**31 - 1, 2**31], 2**31),
+    ([2**31 - 1, 2**31], 2**31 + 1), ([-2**40, 3], 10), ([-2**32 + 1, 3], 10), ([2**40], 2**40 + 1),
+    ([2**32 + 5, 5], 2**33), ([3, 2**32 + 3], 2**40),
+])
+@pytest.mark.parametrize("fmt,step", [("q", 1), ("l", 2)])
+def test_keys_beyond_int32(px, inst, size, fmt, step):
+    want = inst[0] >= 0 and inst[-1] < size and all(a < b for a, b in zip(inst, inst[1:]))
+    ptrb = view(i64(range(len(inst) + 1), fmt), step)
+    assert px._c_closure_559(view(i64(inst, fmt), step), 1 - want, len(inst), ptrb, 1, 1, size,
+                             None) == (want, True, True)
+
+
+@pytest.mark.parametrize("ptrb", [[0, 2**32 + 5, 5], [2**31 - 1, 2**31, 2**32], [-2**40, 0, 2**40], [0, -2**32],
+                                  [2**40, 2**40, 2**40 - 1], [5, 2**32 + 5, 2**33 + 5]])
+@pytest.mark.parametrize("fmt,step", [("q", 1), ("l", 2)])
+def test_row_pointers_beyond_int32(px, ptrb, fmt, step):
+    want = all(a <= b for a, b in zip(ptrb, ptrb[1:]))
+    assert px._c_closure_559(None, 1, len(ptrb) - 1, view(i64(ptrb, fmt), step), 1, 1, 10, None)[1] is want

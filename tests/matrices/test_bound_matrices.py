@@ -3,7 +3,7 @@ list with both values, the dense scatters, the flattening and the position table
 import numpy as np
 import pytest
 
-from support.arrays import f64, i32
+from support.arrays import f64, i32, reserved
 from support.matrices import SENTINEL_F, SENTINEL_I, view
 
 
@@ -101,3 +101,46 @@ def test_position_table(px):
     px._c_closure_280(inst, i32([4, 5]), i32([6, 7]))
     assert inst.tolist() == [[4, 6], [5, 7], [SENTINEL_I, SENTINEL_I]]
     px._c_closure_280(None, None, None)
+
+
+# ---------------------------------------------------------------------------
+# Positions and counts beyond int32
+# ---------------------------------------------------------------------------
+
+SCATTERS = {277: lambda px, ncol, dense, subi, subj, v: px._c_closure_277(ncol, dense, subi, subj, v),
+            278: lambda px, ncol, dense, subi, subj, v: px._c_closure_278(ncol, subi, subj, dense, v),
+            622: lambda px, ncol, dense, subi, subj, v: px._c_closure_622(ncol, dense, subi, subj, v)}
+
+
+@pytest.mark.parametrize("ncol,cells", [
+    (2**20, [(2**12, 5), (2**11, 2**20 - 1), (0, 3), (2**12 + 1, 0)]),    # 2^32 + 5, 2^31 + 2^20 - 1, ...
+    (2**31 - 1, [(1, 2**31 - 2), (2, 0), (1, 1), (0, 2**31 - 2)]),        # up to 2^32 - 2
+    (3, [(2**30, 2), (715827882, 2), (0, 0)]),                           # 3 * 2^30 + 2 and 2^31
+])
+@pytest.mark.parametrize("step", [1, 2])
+@pytest.mark.parametrize("n", sorted(SCATTERS))
+def test_dense_scatter_positions_beyond_int32(px, n, ncol, cells, step):
+    # The dense position ncol * row + column is formed in int64 from the int32 operands.
+    where = [ncol * i + j for i, j in cells]
+    dense = reserved("f64", max(where) + 2, step=step)
+    v = [0.5 + k for k in range(len(cells))]
+    SCATTERS[n](px, ncol, dense, view(i32([i for i, _ in cells]), step), view(i32([j for _, j in cells]), step),
+                view(f64(v), step))
+    assert [float(dense[h]) for h in where] == v
+    assert dense[max(where) + 1] == 0.0
+
+
+@pytest.mark.parametrize("seed", [2**31 - 1, 2**32 - 2, 2**40, -2**31 - 5])
+def test_merged_count_runs_on_past_int32(px, seed):
+    lo = (i32([0, 1]), i32([1, 0]), f64([1.0, 2.0]))
+    up = (i32([0, 2]), i32([1, 2]), f64([3.0, 4.0]))
+    assert px._c_closure_275(lo[0], lo[1], seed, up[0], up[1]) == seed + 3
+
+
+def test_flattening_at_the_top_of_int32(px):
+    # pos is int32: a block may end exactly at position 2^31 - 1.
+    lb, ub = np.array([[1.0, 2.0, 3.0]]), np.array([[4.0, 5.0, 6.0]])
+    lval, uval = reserved("f64", 2**31 + 1), reserved("f64", 2**31 + 1)
+    assert px._c_closure_279(1, 3, 2**31 - 4, lb, lval, ub, uval) == 2**31 - 1
+    assert list(lval[2**31 - 5:2**31 + 1]) == [0.0, 1.0, 2.0, 3.0, 0.0, 0.0]
+    assert list(uval[2**31 - 5:2**31 + 1]) == [0.0, 4.0, 5.0, 6.0, 0.0, 0.0]

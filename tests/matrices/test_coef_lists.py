@@ -169,3 +169,100 @@ def test_merges_of_short_lists_write_nothing(px, n):
 def test_normal_form_check(px, keys, size, ok, expected):
     assert px._c_closure_587(i64(keys) if keys else None, ok, size) is expected
     assert px._c_closure_587(view(i64(keys, "l"), 2), ok, size) is expected
+
+
+# ---------------------------------------------------------------------------
+# Keys beyond int32
+# ---------------------------------------------------------------------------
+
+LAYOUTS = [("q", 1), ("l", 1), ("q", 2), ("l", 3)]  # int64 format, element stride
+
+
+def key_of(dims, cell):
+    """The row-major key of a cell in Python ints."""
+    k = 0
+    for d, x in zip(dims, cell):
+        k = k * d + x
+    return k
+
+
+@pytest.mark.parametrize("fmt,step", LAYOUTS)
+@pytest.mark.parametrize("dims,cells", [
+    ((2**20, 2**20, 4), [(0, 0, 0), (2**20 - 1, 2**20 - 1, 3), (512, 0, 1), (0, 2**19, 0)]),
+    ((2**30, 3), [(0, 2), (2**30 - 1, 2), (715827882, 2)]),      # keys 2, 3 * 2^30 - 1, 2^31
+    ((2**31 - 1, 2**31 - 1), [(2**31 - 2, 2**31 - 2), (1, 0), (0, 2**31 - 2)]),
+    ((2, 2**31 - 1, 2**31 - 1), [(1, 2**31 - 2, 2**31 - 2), (1, 0, 0), (0, 1, 2)]),  # the last key below 2^63
+])
+def test_keys_of_multi_indexes_beyond_int32(px, dims, cells, fmt, step):
+    sub = np.array(cells, np.int32)
+    inst = view(i64(np.zeros(len(cells)), fmt), step)
+    px._c_closure_597(view(i32(dims), step), inst, sub if step == 1 else np.asfortranarray(sub))
+    assert [int(x) for x in inst] == [key_of(dims, c) for c in cells]
+    assert px._c_closure_596(view(i32(dims), step), 0, sub) is False
+
+
+@pytest.mark.parametrize("keys,size", [
+    ([2**32 + 5], 10), ([5], 2**32 + 6), ([2**31], 2**31), ([2**31], 2**31 + 1), ([-2**40], 10),
+    ([0, 2**40 - 1], 2**40), ([2**40, 3], 2**40), ([3, -2**32], 10), ([2**63 - 1], 2**63 - 1),
+    ([~(2**33), 0], 2**40),
+])
+@pytest.mark.parametrize("fmt,step", LAYOUTS)
+def test_key_range_check_beyond_int32(px, keys, size, fmt, step):
+    want = any(k < 0 or k >= size for k in keys)
+    assert px._c_closure_604(0, view(i64(keys, fmt), step), len(keys), size) is want
+
+
+KEY_LISTS = [  # non-decreasing lists whose keys share their low 32 bits or straddle 2^31
+    [5, 2**32 + 5, 2**32 + 5, 2**33 + 5],
+    [-2**40, -2**40, 0, 2**31 - 1, 2**31, 2**31],
+    [-2**32, 0, 0, 2**32],
+    [2**31 - 1, 2**31, 2**32 - 1, 2**32, 2**40 + 2**31],
+]
+
+
+@pytest.mark.parametrize("n", [598, 605])
+@pytest.mark.parametrize("fmt,step", LAYOUTS)
+@pytest.mark.parametrize("keys", KEY_LISTS + [k[::-1] for k in KEY_LISTS] + [[2**32 + 5, 5], [2**31, 2**31 - 1]])
+def test_non_decreasing_test_beyond_int32(px, n, keys, fmt, step):
+    want = all(a <= b for a, b in zip(keys, keys[1:]))
+    assert entry(px, n)(view(i64(keys, fmt), step), 1) is want
+
+
+@pytest.mark.parametrize("plain,permuted", zip(PLAIN, PERMUTED))
+@pytest.mark.parametrize("fmt,step", LAYOUTS)
+@pytest.mark.parametrize("keys", KEY_LISTS)
+def test_merges_keep_keys_beyond_int32_apart(px, plain, permuted, keys, fmt, step):
+    # Keys that differ only above bit 31 stay distinct entries, in both walks.
+    cofs = [0.5 * (k + 1) for k in range(len(keys))]
+    sums = merged_in_order(keys, cofs, range(len(keys)))
+    want = sorted(sums)
+    # as they stand
+    k, c = view(i64(keys, fmt), step), view(f64(cofs), step)
+    assert entry(px, plain[0])(k, 1) == len(want)
+    inst, cof = view(i64([-1] * (len(want) + 1), fmt), step), view(f64([SENTINEL_F] * (len(want) + 1)), step)
+    inst[0], cof[0] = keys[0], cofs[0]
+    assert entry(px, plain[1])(cof, c, inst, k, 0) == len(want) - 1
+    assert [int(x) for x in inst] == want + [-1] and list(cof) == [sums[x] for x in want] + [SENTINEL_F]
+    # shuffled, walked through the sorting permutation
+    order = np.random.default_rng(len(keys)).permutation(len(keys))
+    shuffled = [keys[g] for g in order]
+    perm = sorted(range(len(keys)), key=lambda t: (shuffled[t], t))
+    k, c = view(i64(shuffled, fmt), step), view(f64([cofs[g] for g in order]), step)
+    p = view(i64(perm, fmt), step)
+    assert entry(px, permuted[0])(k, 1, p) == len(want)
+    inst, cof = view(i64([-1] * (len(want) + 1), fmt), step), view(f64([SENTINEL_F] * (len(want) + 1)), step)
+    inst[0], cof[0] = shuffled[perm[0]], cofs[order[perm[0]]]
+    assert entry(px, permuted[1])(cof, c, inst, k, 0, p) == len(want) - 1
+    sums = merged_in_order(shuffled, [cofs[g] for g in order], perm)
+    assert [int(x) for x in inst] == want + [-1] and list(cof) == [sums[x] for x in want] + [SENTINEL_F]
+
+
+@pytest.mark.parametrize("keys,size", [
+    ([5, 2**32 + 5], 2**33), ([5, 2**32 + 5], 10), ([2**32 + 5, 2**32 + 5], 2**33), ([0, 2**32], 2**32),
+    ([2**31 - 1, 2**31], 2**31 + 1), ([2**31 - 1, 2**31], 2**31), ([0, 2**40, 2**40 + 1], 2**41),
+    ([1, -2**32 + 2], 10), ([-2**40, 3], 10),
+])
+@pytest.mark.parametrize("fmt,step", LAYOUTS)
+def test_normal_form_check_beyond_int32(px, keys, size, fmt, step):
+    want = all(0 <= k < size for k in keys) and all(a < b for a, b in zip(keys, keys[1:]))
+    assert px._c_closure_587(view(i64(keys, fmt), step), 1, size) is want

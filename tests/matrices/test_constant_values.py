@@ -3,7 +3,7 @@ copies of low-rank factors."""
 import numpy as np
 import pytest
 
-from support.arrays import f64, i32, i64
+from support.arrays import f64, i32, i64, reserved
 from support.matrices import SENTINEL_F, view
 
 
@@ -71,3 +71,36 @@ def test_scaled_factor(px, n):
     f(old, 3.0, 5, old)  # in place when the caller passes the same array
     assert list(old) == [3.0, 0.0, -0.0, 7.5, 21.0]
     f(None, 2.0, 0, None)
+
+
+# ---------------------------------------------------------------------------
+# Pattern keys beyond int32
+# ---------------------------------------------------------------------------
+
+@pytest.mark.parametrize("shape,sp", [
+    ((2**16, 2**17), [5, 2**31, 2**32 + 5, 2**33 - 1]),     # rows 0, 2^14, 2^15 and the last
+    ((2**30, 3), [2, 2**31, 3 * 2**30 - 1]),                # the issue's (2^30, 3) shape
+    ((3, 2**31 - 1), [2**31 - 2, 2**31 - 1, 2**32 + 1]),    # keys of row 1 and row 2
+])
+@pytest.mark.parametrize("fmt,step", [("q", 1), ("l", 2)])
+def test_values_at_a_pattern_beyond_int32(px, shape, sp, fmt, step):
+    # Row sp / shape[1] and column sp % shape[1] in int64.
+    rows, cols = shape
+    values2 = reserved("f64", rows * cols).reshape(rows, cols)
+    cells = [divmod(k, cols) for k in sp]
+    for n, (q, r) in enumerate(cells):
+        values2[q, r] = 1.5 + n
+    vals = view(f64([SENTINEL_F] * (len(sp) + 1)), step)
+    px._c_closure_314(i32(shape), view(i64(sp, fmt), step), vals, values2)
+    assert list(vals) == [1.5 + n for n in range(len(sp))] + [SENTINEL_F]
+
+
+@pytest.mark.parametrize("fmt,step", [("q", 1), ("l", 2)])
+def test_flat_values_at_a_pattern_beyond_int32(px, fmt, step):
+    sp = [2**32 + 5, 5, 2**31, 2**31 - 1]
+    values = reserved("f64", 2**32 + 6)
+    for n, k in enumerate(sp):
+        values[k] = -0.5 - n
+    cvals = view(f64([SENTINEL_F] * (len(sp) + 1)), step)
+    px._c_closure_315(cvals, i32([0] * len(sp)), view(i64(sp, fmt), step), values)
+    assert list(cvals) == [-0.5 - n for n in range(len(sp))] + [SENTINEL_F]

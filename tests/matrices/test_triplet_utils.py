@@ -3,7 +3,7 @@ zero dropping, row pointers of a row-sorted list and column-major block copies."
 import numpy as np
 import pytest
 
-from support.arrays import f64, i32, i64
+from support.arrays import f64, i32, i64, reserved
 from support.matrices import SENTINEL_F, SENTINEL_I, view
 
 
@@ -150,3 +150,74 @@ def test_diagonal_block_offsets_wrap_in_32_bits(px):
     subi, subj, _ = outputs(2)
     px._c_closure_610(2, 0, i32([0, 1]), 2**31 - 1, -2**31, subi, subj)
     assert list(subi) == [2**31 - 1, -2**31] and list(subj) == [-2**31, -2**31 + 1]
+
+
+# ---------------------------------------------------------------------------
+# Positions beyond int32
+# ---------------------------------------------------------------------------
+
+def wrap32(x):
+    return (x + 2**31) % 2**32 - 2**31
+
+
+@pytest.mark.parametrize("pos", [2**31 - 1, 2**32 + 3])
+@pytest.mark.parametrize("rowoff,coloff", [(10, 20), (2**31 - 3, -2**31)])
+def test_diagonal_block_at_positions_beyond_int32(px, pos, rowoff, coloff):
+    # pos is int64 and pos + k runs past 2^31; the indexes themselves are int32 sums.
+    msubi = [0, 2, 5]
+    subi, subj = reserved("i32", pos + 4), reserved("i32", pos + 4)
+    px._c_closure_610(3, pos, i32(msubi), rowoff, coloff, subi, subj)
+    assert [int(x) for x in subi[pos - 1:pos + 4]] == [0] + [wrap32(m + rowoff) for m in msubi] + [0]
+    assert [int(x) for x in subj[pos - 1:pos + 4]] == [0] + [wrap32(m + coloff) for m in msubi] + [0]
+
+
+def row_starts_model(nrow, end, pos, subi):
+    ptrb = []
+    for j in range(nrow):
+        ptrb.append(pos)
+        while pos < end and subi[pos] == j:
+            pos += 1
+    return ptrb, pos
+
+
+@pytest.mark.parametrize("pos,rows,nrow", [
+    (2**31 - 2, [0, 0, 2, 2, 2], 3),      # the walk crosses 2^31
+    (2**32 + 1, [0, 2, 1], 3),            # it stops at the entry of row 1 after row 2
+    (2**40, [1, 1, 3], 4),
+])
+@pytest.mark.parametrize("fmt,step", [("q", 1), ("l", 2)])
+def test_row_pointers_at_positions_beyond_int32(px, pos, rows, nrow, fmt, step):
+    end = pos + len(rows)
+    subi = reserved("i32", end, step=step)
+    subi[pos:end] = rows
+    out = view(i64([SENTINEL_I] * (nrow + 1), fmt), step)
+    want, ret = row_starts_model(nrow, end, pos, dict(zip(range(pos, end), rows)))
+    assert px._c_closure_621(nrow, end, pos, out, subi) == ret
+    assert [int(x) for x in out] == want + [SENTINEL_I]
+
+
+def test_column_major_copy_beyond_int32(px):
+    # newdata[i + j*ld] is formed in int64: a leading dimension of 2^31 - 1 puts column 2 past
+    # 2^32.  The int32 pos reads the block that ends at 2^31 - 2 and returns 2^31 - 1.
+    nrow, ncol, ld, pos = 2, 3, 2**31 - 1, 2**31 - 7
+    data, newdata = reserved("f64", 2**31), reserved("f64", 2 * ld + 3)
+    data[pos:pos + 6] = np.arange(1.0, 7.0)
+    assert px._c_closure_616(data, nrow, ncol, newdata, pos, ld) == 2**31 - 1
+    want = {i + j * ld: float(data[pos + i * ncol + j]) for i in range(nrow) for j in range(ncol)}
+    assert {h: float(newdata[h]) for h in want} == want
+    assert newdata[2 * ld + 2] == 0.0 and newdata[2] == 0.0
+
+
+@pytest.mark.parametrize("n", [613, 617])
+def test_block_triplets_at_the_top_of_int32(px, n):
+    # pos is int32: a block may end exactly at position 2^31 - 1.
+    subi, subj, val = reserved("i32", 2**31), reserved("i32", 2**31), reserved("f64", 2**31)
+    pos = 2**31 - 5
+    data = np.array([[1.5, -2.5], [0.0, 4.5]])
+    got = (px._c_closure_613(data, 2, 2, pos, subi, subj, val) if n == 613 else
+           px._c_closure_617(2, 2, pos, subi, subj))
+    assert got == 2**31 - 1
+    assert [int(x) for x in subi[pos - 1:]] == [0, 0, 0, 1, 1, 0]
+    assert [int(x) for x in subj[pos - 1:]] == [0, 0, 1, 0, 1, 0]
+    if n == 613:
+        assert list(val[pos:pos + 4]) == [1.5, -2.5, 0.0, 4.5]

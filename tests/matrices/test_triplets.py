@@ -4,7 +4,7 @@ import numpy as np
 import pytest
 import scipy.sparse as sps
 
-from support.arrays import f64, i32, i64
+from support.arrays import f64, i32, i64, reserved
 from support.matrices import (SENTINEL_F, SENTINEL_I, merged_by_loop, random_triplets, sort_steps,
                               transpose_steps, view)
 
@@ -227,3 +227,84 @@ def test_scatter_by_row_matches_the_column_walk_for_any_column_ranges(px, layout
     got_rows, got_rptrb = shaped(rows.copy()), shaped(i64(rptrb, "l"))
     px._c_closure_120(shaped(cols), shaped(i64(cptrb)), ncol, got_rows, got_rptrb, shaped(subi))
     assert np.array_equal(got_rows, want_rows) and np.array_equal(got_rptrb, want_rptrb)
+
+
+# ---------------------------------------------------------------------------
+# Keys and positions beyond int32
+# ---------------------------------------------------------------------------
+
+TOP = 2**31 - 2  # the largest row or column index of a matrix with 2^31 - 1 rows or columns
+
+COUNTS = {  # entry point: which pointer arrays it counts
+    107: ("rptrb", "cptrb"), 111: ("rptrb", "cptrb"), 115: ("cptrb",), 118: ("rptrb",)}
+
+
+def call_count(px, n, cptrb, nnz, rptrb, subi, subj):
+    if n in (107, 111):
+        return getattr(px, "_c_closure_%d" % n)(cptrb, nnz, rptrb, subi, subj)
+    if n == 115:
+        return px._c_closure_115(cptrb, nnz, subj)
+    return px._c_closure_118(nnz, rptrb, subi)
+
+
+@pytest.mark.parametrize("fmt,step", [("q", 1), ("l", 1), ("q", 2)])
+@pytest.mark.parametrize("n", sorted(COUNTS))
+def test_counts_of_keys_at_the_top_of_int32(px, n, fmt, step):
+    # Rows and columns run up to 2^31 - 2, so key q's slot q + 2 reaches 2^31: the slot is
+    # formed in int64 from the int32 key.
+    subi, subj = i32([TOP, 5, TOP, 0]), i32([TOP, TOP - 1, 0, TOP])
+    slots = {name: reserved("i64", TOP + 3, fmt, step) for name in ("rptrb", "cptrb")}
+    call_count(px, n, slots["cptrb"], 4, slots["rptrb"], view(subi, step), view(subj, step))
+    for name, keys in (("rptrb", subi), ("cptrb", subj)):
+        want = {}
+        for q in keys.tolist():
+            want[q + 2] = want.get(q + 2, 0) + 1 if name in COUNTS[n] else 0
+        assert {slot: int(slots[name][slot]) for slot in want} == want, name
+
+
+@pytest.mark.parametrize("fmt,step", [("q", 1), ("l", 1), ("q", 3)])
+@pytest.mark.parametrize("n", [108, 109, 112, 113, 116, 119])
+def test_prefix_sums_beyond_int32(px, n, fmt, step):
+    # Counts of 2^31 entries and more: the running sums are int64.
+    counts = [0, 0, 2**31, 2**31 - 1, 2**32 + 5, 1, 2**40]
+    slots = view(i64(counts, fmt), step)
+    if n in (108, 112, 119):
+        getattr(px, "_c_closure_%d" % n)(5, slots)
+    else:
+        getattr(px, "_c_closure_%d" % n)(slots, 5)
+    want = counts[:2] + [sum(counts[:k + 1]) for k in range(2, 6)] + counts[6:]
+    assert [int(x) for x in slots] == want
+
+
+def transposing_scatter_model(cptrb, nrow, rptrb, subj, val):
+    """The transposing scatter in Python ints over {position: value} maps, given the views from
+    slot 1: the entries written {q: (row, column, value)} and the column cursors after it."""
+    cursor, out = dict(enumerate(cptrb)), {}
+    for t in range(nrow):
+        for p in range(rptrb[t], rptrb[t + 1]):
+            c = subj[p]
+            q = cursor[c]
+            cursor[c] = q + 1
+            out[q] = (t, c, val[p])
+    return out, [cursor[c] for c in range(len(cptrb))]
+
+
+@pytest.mark.parametrize("fmt,step", [("q", 1), ("l", 1), ("q", 2)])
+@pytest.mark.parametrize("wide", [True, False])
+def test_transposing_scatter_positions_beyond_int32(px, wide, fmt, step):
+    # The rows' entries sit at positions 2^31 - 2 onward and the column cursors at 2^31 - 1 and
+    # past 2^32, while the pointer arrays hold three slots: positions in and out are int64.
+    first = 2**31 - 2
+    rptrb, cptrb = [first, first + 3, first + 5], [2**31 - 1, 2**32 + 3, 7]
+    cols, vals = [1, 0, 2, 0, 1], [1.5, 2.5, 3.5, 4.5, 5.5]
+    subj, val = reserved("i32", first + 5, step=step), reserved("f64", first + 5, step=step)
+    subj[first:first + 5], val[first:first + 5] = cols, vals
+    room = 2**32 + 6
+    out = [reserved("i64" if wide else "i32", room, fmt, step) for _ in range(2)] + [reserved("f64", room)]
+    c = view(i64(cptrb, fmt), step)
+    scatter = px._c_closure_110 if wide else px._c_closure_114
+    scatter(c, 2, view(i64(rptrb, fmt), step), subj, *out, val)
+    want, cursors = transposing_scatter_model(cptrb, 2, rptrb, dict(zip(range(first, first + 5), cols)),
+                                              dict(zip(range(first, first + 5), vals)))
+    assert {q: (int(out[0][q]), int(out[1][q]), float(out[2][q])) for q in want} == want
+    assert [int(x) for x in c] == cursors

@@ -2,6 +2,7 @@
 import numpy as np
 import pytest
 
+from support.arrays import reserved
 from support.model_storage import KINDS, SENT_F, SENT_I, call, filled, margins_intact, place
 
 
@@ -138,3 +139,46 @@ def test_attach_and_detach_random(px, kind):
 @pytest.mark.parametrize("entry", [9, 10])
 def test_attach_detach_without_elements(px, entry):
     assert call(px, entry, n=0) is None
+
+
+# ---------------------------------------------------------------------------
+# Positions at the top of int32
+# ---------------------------------------------------------------------------
+
+TOP = 2**31 - 1  # positions, records and variable elements are int32
+
+
+@pytest.mark.parametrize("ranged", [False, True])
+def test_stores_at_the_top_of_int32(px, ranged):
+    # The last position written is 2^31 - 1 (accpos + n + i in int32 for the ranged store), and the
+    # rows are read from afeofs = 2^31 - 3 on.
+    n, afeofs = 2, TOP - 2
+    accpos = TOP - 2 * n + 1 if ranged else TOP - n + 1
+    afeidxs = reserved("i32", TOP + 1)
+    afeidxs[afeofs:afeofs + n] = [41, 42]
+    accafeidxs, accb = reserved("i32", TOP + 1), reserved("f64", TOP + 1, step=2)
+    lb, ub = place([-1.0, -2.0], np.float64), place([1.0, 2.0], np.float64)
+    if ranged:
+        call(px, 1, accafeidxs=accafeidxs, accb=accb, afeidxs=afeidxs, afeofs=afeofs, accpos=accpos, lb=lb, n=n,
+             ub=ub)
+    else:
+        call(px, 2, accafeidxs=accafeidxs, accb=accb, afeidxs=afeidxs, afeofs=afeofs, accpos=accpos, b=lb, n=n)
+    written = 2 * n if ranged else n
+    assert list(accafeidxs[accpos:]) == [41, 42] * (written // n)
+    assert list(accb[accpos:]) == ([-1.0, -2.0, 1.0, 2.0] if ranged else [-1.0, -2.0])
+    assert accafeidxs[accpos - 1] == 0
+
+
+def test_records_and_attachments_at_the_top_of_int32(px):
+    arrays = {name: reserved("i32", TOP + 1) for name in ("acon_elm_accid", "acon_elm_afe", "acon_elm_ofs")}
+    scale = reserved("f64", TOP + 1)
+    call(px, 4, accidxs=place([7], np.int32), aconidxs=place([TOP, 3], np.int32), afeidxs=place([50, 51], np.int32),
+         acon_elm_scale=scale, accdim=2, nacc=1, **arrays)
+    assert [(int(arrays["acon_elm_accid"][e]), int(arrays["acon_elm_ofs"][e]), int(arrays["acon_elm_afe"][e]),
+             float(scale[e])) for e in (TOP, 3)] == [(7, 0, 50, 1.0), (7, 1, 51, 1.0)]
+    idx, ofs = reserved("i32", TOP + 1), reserved("i32", TOP + 1)
+    call(px, 9, accidxs=place([4, 9], np.int32), accdim=2, n=3, nativeidxs=place([TOP, 5, TOP - 1], np.int32),
+         var_elm_acc_idx=idx, var_elm_acc_ofs=ofs)
+    assert [(int(idx[v]), int(ofs[v])) for v in (TOP, 5, TOP - 1)] == [(4, 0), (4, 1), (9, 0)]
+    call(px, 10, n=2, nativeidxs=place([TOP, 5], np.int32), var_elm_acc_idx=idx)
+    assert [(int(idx[v]), int(ofs[v])) for v in (TOP, 5, TOP - 1)] == [(-1, 0), (-1, 1), (9, 0)]

@@ -2,7 +2,7 @@
 import numpy as np
 import pytest
 
-from support.arrays import f64, i32, strided
+from support.arrays import f64, i32, reserved, strided
 from support.model import SENT_F64, sentinel_like
 from support.records import STACK_IDS, STACK_LAYOUTS, Stack
 
@@ -167,3 +167,39 @@ def test_scatter_uses_caller_strides(px):
     b = sentinel_like(6, "f64")
     px._c_closure_94(b, f64([1.0, 2.0]), i32([[1, 2], [1, 0]]), 2, i32([1, 2]))
     assert b[5] == 1.0 and b[1] == 2.0 and np.sum(b != SENT_F64) == 2
+
+
+# ---------------------------------------------------------------------------
+# Positions at the top of int32
+# ---------------------------------------------------------------------------
+
+TOP_DOMAINS = [  # shape, multi-indexes: positions and partial sums stay below 2^31, the last at 2^31 - 1
+    ((2**16, 2**15), [(2**16 - 1, 2**15 - 1), (1, 0), (0, 5)]),
+    ((2**31 - 1,), [(2**31 - 2,), (3,)]),
+    ((2, 2**15, 2**15), [(1, 2**15 - 1, 2**15 - 1), (1, 0, 0), (0, 3, 7)]),
+]
+
+
+def row_major_position(shape, cell):
+    h = 0
+    for d, x in zip(shape, cell):
+        h = h * d + x
+    return h
+
+
+@pytest.mark.parametrize("layout", STACK_LAYOUTS[:2], ids=STACK_IDS[:2])
+@pytest.mark.parametrize("shape,cells", TOP_DOMAINS)
+def test_sparse_domain_at_the_top_of_int32(px, shape, cells, layout):
+    # The positions are int32 sums of int32 products with int32 strides; the caller keeps them
+    # below 2^31, which reaches the last element of a bound array of 2^31 entries.
+    st, base = shape_on_stack(shape, layout)
+    where = [row_major_position(shape, c) for c in cells]
+    assert max(where) >= 2**31 - 2
+    bl, bu = reserved("f64", 2**31), reserved("f64", 2**31, step=2)
+    lb, ub = [1.5 + k for k in range(len(cells))], [-1.5 - k for k in range(len(cells))]
+    bounds(px, bl, bu, domlb=f64(lb), domub=f64(ub), domsp=i32(cells), nd=len(shape), ri32=st.i32, shape_base=base)
+    assert [float(bl[h]) for h in where] == lb and [float(bu[h]) for h in where] == ub
+    b = reserved("f64", 2**31)
+    stride = [int(np.prod(shape[k + 1:], dtype=np.int64)) for k in range(len(shape))]
+    px._c_closure_94(b, f64(lb), i32(cells), len(shape), i32(stride))
+    assert [float(b[h]) for h in where] == lb

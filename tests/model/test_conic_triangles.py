@@ -3,6 +3,7 @@ moved-axis map of constant terms."""
 import numpy as np
 import pytest
 
+from support.arrays import reserved
 from support.model_storage import KINDS, SENT_F, SENT_I, call, filled, margins_intact, place
 
 A = [100, 101, 102, 103, 104, 105]  # a0 .. a5
@@ -214,3 +215,56 @@ def test_moved_axis_matches_numpy(px, kind, na, nb, nc):
 @pytest.mark.parametrize("na, nb, nc", [(0, 2, 2), (2, 0, 2), (2, 2, 0), (-1, 2, 2)])
 def test_moved_axis_empty_block_keeps_pos(px, na, nb, nc):
     assert call(px, 90, nb=nb, na=na, nc=nc, nofs=0, pos=9, ofs=place([1.0], np.float64)) == 9
+
+
+# ---------------------------------------------------------------------------
+# Packed positions beyond int32
+# ---------------------------------------------------------------------------
+
+def packed_positions(shape, tstride, upper):
+    """The table position of each entry of the triangle part, in the part's order, in Python ints:
+    the column-order position of the lower entry (an upper entry's mirror) plus the block's."""
+    d0, n, d2, d4 = shape
+    out = []
+    for i0 in range(d0):
+        for i in range(n):
+            for f in range(d2):
+                for j in (range(i, n) if upper else range(i + 1)):
+                    r, c = max(i, j), min(i, j)
+                    out += [r + c * (2 * n - c - 1) // 2 + tstride * ((i0 * d2 + f) * d4 + k) for k in range(d4)]
+    return out
+
+
+FAR_TABLES = [((1, 2, 3, 1), 2**31 - 1), ((2, 2, 1, 2), 2**30 + 1), ((1, 3, 2, 2), 2**30 - 1)]
+
+
+@pytest.mark.parametrize("upper", [0, 1])
+@pytest.mark.parametrize("shape,tstride", FAR_TABLES)
+@pytest.mark.parametrize("step", [1, 2])
+def test_pack_at_positions_beyond_int32(px, shape, tstride, upper, step):
+    # t + tstride * blk is int64 from the int32 stride: the later blocks of a table with a
+    # stride near 2^31 lie past 2^31 and 2^32.
+    d0, n, d2, d4 = shape
+    lab = symmetric_labels(np.random.default_rng(tstride % 97), *shape)
+    part = triangle_part(lab, upper != 0)
+    where = packed_positions(shape, tstride, upper)
+    table = reserved("i32", max(where) + 2, step=step)
+    got = call(px, 82, afeidxs=place(part, np.int32), afetrilperm=table, tstride=tstride, pos=0, upper=upper,
+               **dims(d0, n, d2, d4))
+    assert got == len(part)
+    assert [int(table[h]) for h in where] == list(part)
+    assert table[max(where) + 1] == 0
+
+
+@pytest.mark.parametrize("shape,tstride", FAR_TABLES)
+@pytest.mark.parametrize("step", [1, 2])
+def test_expand_from_positions_beyond_int32(px, shape, tstride, step):
+    d0, n, d2, d4 = shape
+    lab = symmetric_labels(np.random.default_rng(tstride % 89), *shape)
+    where = packed_positions(shape, tstride, False)
+    table = reserved("i32", max(where) + 1, step=step)
+    for h, x in zip(where, triangle_part(lab, False)):
+        table[h] = x
+    full = filled(lab.size + 1, np.int32)
+    assert call(px, 83, afeidxs=table, tstride=tstride, pafeidxs=full, upper=0, **dims(d0, n, d2, d4)) is None
+    assert np.array_equal(full[:-1], lab.ravel()) and full[-1] == SENT_I

@@ -115,3 +115,26 @@ def test_linear_terms_absent_or_unkept(px):
 def test_counts_wrap_in_int32(px):
     assert call(px, 11, acc=2 ** 31 - 1, idxs=place([1, 2], np.int64)) == -2 ** 31 + 1
     assert call(px, 21, nativeidxs=place([0], np.int64), acc=2 ** 31 - 1) == -2 ** 31
+
+
+# Native indexes whose low 32 bits have another sign than the index: 2^32 looks like the
+# constant slot, 2^31 like a semidefinite element, -2^32 + 5 like a variable.
+BEYOND = [2**32, 2**31, -2**32, -2**32 + 5, -2**31 - 1, 2**32 + 2**31, ~(2**33), 2**40 + 1, 2**31 - 1, -2**31, 0, 7]
+
+
+@pytest.mark.parametrize("i64", I64, ids=I64_IDS)
+@pytest.mark.parametrize("kind", ["plain", "strided"])
+def test_signs_beyond_int32(px, i64, kind):
+    variables = [v for v in BEYOND if v > 0]
+    linear = [v for v in BEYOND if v >= 0]
+    values = [0.5 * k for k in range(len(BEYOND))]
+    for count_entry, fill_entry in [(11, 12), (13, 14)]:
+        assert call(px, count_entry, acc=1, idxs=place(BEYOND, i64, kind)) == 1 + len(variables)
+        out = filled(len(variables) + 1, np.int32, kind)
+        assert call(px, fill_entry, idxs=place(BEYOND, i64, kind), count=1, nativeidxs=out) == 1 + len(variables)
+        assert list(out[1:]) == list(low32(variables))
+    assert call(px, 21, nativeidxs=place(BEYOND, i64, kind), acc=2) == 2 + len(linear)
+    subj, val = filled(len(linear), np.int32, kind), filled(len(linear), np.float64, kind)
+    assert call(px, 22, count=0, nativeidxs=place(BEYOND, i64, kind), subj=subj, val=val,
+                values=place(values, np.float64, kind)) == len(linear)
+    assert list(subj) == list(low32(linear)) and list(val) == [values[k] for k, v in enumerate(BEYOND) if v >= 0]

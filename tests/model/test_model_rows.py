@@ -4,8 +4,8 @@ import numpy as np
 import pytest
 
 from support.arrays import f64, i32, strided
-from support.model import (SENT_F64, SENT_I32, SENT_I64, PsdTable, random_normalised_row, random_symmetric,
-                           sentinel_like)
+from support.model import (SENT_F64, SENT_I32, SENT_I64, PsdTable, ReservedPsdTable, random_normalised_row,
+                           random_symmetric, sentinel_like)
 from support.records import STACK_IDS, STACK_LAYOUTS, Record, Stack, Term
 
 ROW_CONSTANTS = dict(count=69, linear=70, psd=71, ptr="i32")
@@ -17,6 +17,11 @@ FAMILY_IDS = ["row-constants", "column-0"]
 # ---------------------------------------------------------------------------
 # Independent model of one family
 # ---------------------------------------------------------------------------
+
+def low32(v):
+    """The column of a linear entry: the low 32 bits of its native index, as a signed int."""
+    return (v + 2**31) % 2**32 - 2**31
+
 
 def model_rows(rows, table, row_constants):
     """Per row: (bfix add, linear entries [(col, cof)], matrices [(var, dim, [(i, j, value)])]),
@@ -37,10 +42,10 @@ def model_rows(rows, table, row_constants):
         rest = [t for t in terms if t.nidx >= 0]
         if row_constants:
             const = sum((t.cof for t in rest if t.nidx == 0), 0.0)
-            lin = [(t.nidx, t.cof) for t in rest if t.nidx > 0]
+            lin = [(low32(t.nidx), t.cof) for t in rest if t.nidx > 0]
         else:
             const = 0.0
-            lin = [(t.nidx, t.cof) for t in rest]
+            lin = [(low32(t.nidx), t.cof) for t in rest]
         out.append((const, lin, mats))
     return out
 
@@ -226,13 +231,10 @@ def test_no_rows(px, fam):
 # Random normalised records
 # ---------------------------------------------------------------------------
 
-@pytest.mark.parametrize("layout", STACK_LAYOUTS, ids=STACK_IDS)
-@pytest.mark.parametrize("fam", FAMILIES, ids=FAMILY_IDS)
-def test_random_records_against_model(px, fam, layout):
-    rng = np.random.default_rng(103 + STACK_LAYOUTS.index(layout))
-    t = PsdTable([1, 3, 2, 4], start=2)
+def check_random_records(px, fam, layout, rng, t, first_var=1):
+    """Random normalised records over the table t, counted and filled, against the model."""
     for _ in range(20):
-        rows = [random_normalised_row(rng, t) for _ in range(int(rng.integers(0, 12)))]
+        rows = [random_normalised_row(rng, t, first_var=first_var) for _ in range(int(rng.integers(0, 12)))]
         st, p = place(rows, layout)
         before = [a.copy() for a in st.arrays()]
         counts = count(px, fam, st, p, t)
@@ -241,6 +243,13 @@ def test_random_records_against_model(px, fam, layout):
         assert (be, mp) == (counts[2], counts[0])
         assert_matches_model(fam, rows, t, counts, lin, psd)
         assert all(np.array_equal(a, b) for a, b in zip(before, st.arrays()))
+
+
+@pytest.mark.parametrize("layout", STACK_LAYOUTS, ids=STACK_IDS)
+@pytest.mark.parametrize("fam", FAMILIES, ids=FAMILY_IDS)
+def test_random_records_against_model(px, fam, layout):
+    rng = np.random.default_rng(103 + STACK_LAYOUTS.index(layout))
+    check_random_records(px, fam, layout, rng, PsdTable([1, 3, 2, 4], start=2))
 
 
 @pytest.mark.parametrize("fam", FAMILIES, ids=FAMILY_IDS)
@@ -395,13 +404,11 @@ def place_list(terms, layout=None):
     return st, p, len(terms)
 
 
-@pytest.mark.parametrize("layout", STACK_LAYOUTS, ids=STACK_IDS)
-def test_term_list(px, layout):
-    rng = np.random.default_rng(46)
-    t = PsdTable([2, 3])
+def check_term_lists(px, layout, rng, t, first_var=1):
+    """Random normalised term lists over the table t: the count, the linear and the semidefinite part."""
     owner = {t.position(v, i, j): (v, i, j) for v, d in enumerate(t.dims) for j in range(d) for i in range(j, d)}
     for _ in range(10):
-        terms = random_normalised_row(rng, t, psd_prob=0.7)
+        terms = random_normalised_row(rng, t, psd_prob=0.7, first_var=first_var)
         st, p, n = place_list(terms, layout)
         nlin, nbar = px._c_closure_46(3, p.nidxs_base, n, 4, st.i64)
         neg = [x for x in terms if x.nidx < 0]
@@ -409,7 +416,7 @@ def test_term_list(px, layout):
         assert (nlin, nbar) == (3 + len(rest), 4 + len(neg))
         subj, cof = sentinel_like(len(rest) + 1, "i32"), sentinel_like(len(rest) + 1, "f64")
         px._c_closure_47(cof, p.cof_base, p.nidxs_base, n, st.f64, st.i64, subj)
-        assert [(int(a), float(b)) for a, b in zip(subj, cof)][:len(rest)] == [(x.nidx, x.cof) for x in rest]
+        assert [(int(a), float(b)) for a, b in zip(subj, cof)][:len(rest)] == [(low32(x.nidx), x.cof) for x in rest]
         assert subj[len(rest)] == SENT_I32 and cof[len(rest)] == SENT_F64
         k = len(neg)
         out = [sentinel_like(k + 1, kind) for kind in ("i32", "i32", "i32", "f64")]
@@ -420,6 +427,11 @@ def test_term_list(px, layout):
             want.append((v, i, j, x.cof if i == j else x.cof * 0.5))
         assert [(int(a), int(b), int(c), float(d)) for a, b, c, d in zip(*out)][:k] == want
         assert all(o[k] == s for o, s in zip(out, (SENT_I32, SENT_I32, SENT_I32, SENT_F64)))
+
+
+@pytest.mark.parametrize("layout", STACK_LAYOUTS, ids=STACK_IDS)
+def test_term_list(px, layout):
+    check_term_lists(px, layout, np.random.default_rng(46), PsdTable([2, 3]))
 
 
 def test_term_list_empty(px):
@@ -474,3 +486,48 @@ def test_unnormalised_rows_write_what_the_loops_reach(px, fam):
     assert list(psd["matnnz"][:4]) == [1, 1, 1, 1]
     assert list(psd["matsubi"][:4]) == [0, 0, 0, 1] and list(psd["matsubj"][:4]) == [0, 0, 0, 0]
     assert list(psd["matcof"][:4]) == [1.0, 2.0, 6.0, 4.0]
+
+
+# ---------------------------------------------------------------------------
+# Native indexes beyond int32
+# ---------------------------------------------------------------------------
+
+FAR = [  # first record position of the semidefinite table, first scalar variable
+    (2**31 - 4, 2**31 - 10),      # records and variables straddle 2^31
+    (2**32 + 1, 2**32 - 8),       # variable 2^32 has the low bits of the constant slot
+    (2**35 + 7, 2**35 + 2**31 - 5),
+]
+FAR_IDS = ["2^31", "2^32", "2^35"]
+
+
+@pytest.mark.parametrize("start,first_var", FAR, ids=FAR_IDS)
+@pytest.mark.parametrize("layout", STACK_LAYOUTS, ids=STACK_IDS)
+@pytest.mark.parametrize("fam", FAMILIES, ids=FAMILY_IDS)
+def test_random_records_beyond_int32(px, fam, layout, start, first_var):
+    # Semidefinite terms ~p with p past 2^31 and scalar variables past 2^31: the sign tests and
+    # the record lookups are int64, the columns the low 32 bits.
+    rng = np.random.default_rng(start % 1000 + STACK_LAYOUTS.index(layout))
+    check_random_records(px, fam, layout, rng, ReservedPsdTable([1, 3, 2, 4], start), first_var)
+
+
+@pytest.mark.parametrize("start,first_var", FAR, ids=FAR_IDS)
+@pytest.mark.parametrize("layout", STACK_LAYOUTS, ids=STACK_IDS)
+def test_term_list_beyond_int32(px, layout, start, first_var):
+    rng = np.random.default_rng(start % 1000 + 7 * STACK_LAYOUTS.index(layout))
+    check_term_lists(px, layout, rng, ReservedPsdTable([2, 3], start), first_var)
+
+
+@pytest.mark.parametrize("fam", FAMILIES, ids=FAMILY_IDS)
+def test_linear_entries_beyond_int32(px, fam):
+    # 2^32 and 2^32 + 5 share their low bits with the constant slot and with 5: each stays its
+    # own entry; 2^31 and a semidefinite term ~(2^31) keep their signs.
+    t = ReservedPsdTable([2], 2**31)
+    rows = [[Term(~(2**31 + 1), 1.0), Term(~(2**31), 2.0), Term(0, 0.5), Term(5, 3.0), Term(2**31, 4.0),
+             Term(2**32, 5.0), Term(2**32 + 5, 6.0)],
+            [Term(2**31 - 1, 7.0), Term(2**32 - 1, 8.0), Term(2**40, 9.0)]]
+    st, p = place(rows)
+    counts = count(px, fam, st, p, t)
+    lin = fill_linear(px, fam, st, p, counts[1])
+    _, psd = fill_psd(px, fam, st, p, t, counts[0], counts[2])
+    assert_matches_model(fam, rows, t, counts, lin, psd)
+    assert counts == (1, 7 if fam is ROW_CONSTANTS else 8, 2)

@@ -2,7 +2,7 @@
 import numpy as np
 import pytest
 
-from support.arrays import i32, strided
+from support.arrays import i32, reserved, strided
 from support.model import SENT_I32, SENT_I64, column_order_offset, sentinel_like
 
 
@@ -115,3 +115,21 @@ def test_positions_past_int32(px):
     px._c_closure_8(table, table, table, i32([2**31 - 2]), dim, 0, 2, 0, nat, 2)
     assert list(nat) == [2**31 - 2 + k for k in range(6)] + [SENT_I64]
     assert list(dim) == [2, 2]
+
+
+@pytest.mark.parametrize("fmt,step", [("q", 1), ("l", 1), ("q", 2)])
+@pytest.mark.parametrize("p0,dimension,first,nvar", [(2**31 - 2, 2, 5, 2), (2**31 - 1, 3, 0, 1),
+                                                     (2**31 - 7, 1, 2**31 - 4, 3)])
+def test_records_at_positions_past_int32(px, p0, dimension, first, nvar, fmt, step):
+    # p0 is the int32 slot of barvar_block_elm_ptr, p0 + k is int64: the records of a block that
+    # starts near 2^31 lie past it, at their own positions of record arrays that large.
+    want = expected_records(p0, dimension, first, nvar)
+    n = len(want)
+    table = [reserved("i32", p0 + n + 1, step=step) for _ in range(3)]
+    nat = strided(sentinel_like(n + 1, "i64", fmt), step) if step > 1 else sentinel_like(n + 1, "i64", fmt)
+    dim = reserved("i32", first + nvar + 1)
+    px._c_closure_8(*table, i32([-1, p0]), dim, 1, dimension, first, nat, nvar)
+    assert [(p, int(table[0][p]), int(table[1][p]), int(table[2][p])) for p, *_ in want] == want
+    assert [int(x) for x in nat] == [p for p, *_ in want] + [SENT_I64]
+    assert [int(dim[v]) for v in range(first, first + nvar)] == [dimension] * nvar
+    assert int(table[0][p0 + n]) == 0 and int(dim[first + nvar]) == 0

@@ -336,3 +336,54 @@ def test_dense_rows_merge_order_outside_normal_form(px, entry, terms, varidxs, w
     cof = sentinel_like(len(varidxs) + 2, "f64")
     assert dense_call(px, entry, cof, st, p, 1, 1, i32(varidxs)) == 1 + len(varidxs)
     assert list(cof) == [SENT_F64] + want + [SENT_F64]
+
+
+# ---------------------------------------------------------------------------
+# Native indexes beyond int32
+# ---------------------------------------------------------------------------
+
+# Normalised rows whose native indexes share their low 32 bits with the entries of VARIDXS but
+# differ above them, beside exact matches (a variable past 2^31 never matches an int32 entry).
+VARIDXS = [-2**31, 3, 5, 2**31 - 1]
+FAR_ROWS = [
+    [Term(-2**32 + 3, 1.0), Term(3, 2.0), Term(2**32 + 5, 3.0)],
+    [Term(-2**32 - 2**31, 4.0), Term(-2**31, 5.0), Term(5, 6.0), Term(2**31, 7.0), Term(2**32 + 2**31 - 1, 8.0)],
+    [Term(2**31 - 1, 9.0), Term(2**32 + 3, 10.0), Term(2**40 + 5, 11.0)],
+    [Term(-2**40 + 3, 12.0), Term(~(2**33), 13.0), Term(2**33 + 2**31 - 1, 14.0)],
+]
+
+
+@pytest.mark.parametrize("layout", STACK_LAYOUTS, ids=STACK_IDS)
+@pytest.mark.parametrize("entry", DENSE_ROWS)
+def test_dense_rows_beyond_int32(px, entry, layout):
+    st, p = place(FAR_ROWS, layout)
+    m, pos = len(VARIDXS), 2
+    cof = np.full(pos + len(FAR_ROWS) * m + 1, SENT_F64)
+    want = expected_dense(FAR_ROWS, VARIDXS, cof, pos)
+    assert dense_call(px, entry, cof, st, p, len(FAR_ROWS), pos, strided(i32(VARIDXS), 2)) == pos + 4 * m
+    assert np.array_equal(cof, want)
+
+
+@pytest.mark.parametrize("layout", STACK_LAYOUTS, ids=STACK_IDS)
+def test_routed_dense_rows_beyond_int32(px, layout):
+    st, p = place(FAR_ROWS, layout)
+    c = i32([-1, 4, -2**31, 2**31 - 1])
+    m = len(VARIDXS)
+    res, ccof, csubi, lcof, lsubi = routed_dense(px, st, p, c, i32(VARIDXS), cpos=1, lpos=0)
+    assert res == (1 + 2 * m, 2 * m)
+    kinds = classify(c.tolist(), range(len(FAR_ROWS)))
+    for kind, cof, subi, pos in (("conic", ccof, csubi, 1), ("linear", lcof, lsubi, 0)):
+        picked = [FAR_ROWS[i] for _, i in kinds[kind]]
+        assert np.array_equal(cof, expected_dense(picked, VARIDXS, np.full(len(cof), SENT_F64), pos))
+        assert list(subi[pos:pos + 2 * m]) == [row for row, _ in kinds[kind] for _ in range(m)]
+
+
+@pytest.mark.parametrize("values", [
+    [5, 2**32 + 5], [2**32 + 5, 5], [2**31 - 1, 2**31], [2**31, 2**31 - 1], [-2**32, 0], [0, -2**32],
+    [-2**31 - 1, -2**31], [2**32, 2**32], [3, 2**32 + 1, 2**33 + 2], [-2**40, -2**32, 2**31, 2**40],
+])
+@pytest.mark.parametrize("fmt", ["q", "l"])
+def test_order_test_beyond_int32(px, values, fmt):
+    want = all(a < b for a, b in zip(values, values[1:]))
+    assert px._c_closure_40(len(values), i64(values, fmt), 1) is want
+    assert px._c_closure_40(len(values), strided(i64(values, fmt), 2), 1) is want

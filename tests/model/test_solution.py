@@ -2,6 +2,7 @@
 import numpy as np
 import pytest
 
+from support.arrays import reserved
 from support.model_storage import I64, I64_IDS, KINDS, SENT_F, call, filled, margins_intact, place, same_bits
 
 NVAR, NROW, NPSD, NACC, NPOS, NREC = 12, 9, 6, 4, 20, 8
@@ -220,3 +221,89 @@ def test_clearing(px, kind, entry, start, end):
 @pytest.mark.parametrize("entry", sorted(CLEARS))
 def test_clearing_empty_range_accepts_none(px, entry):
     assert call(px, entry, start=5, end=3) == (3 if RETURNS[entry] else None)
+
+
+# ---------------------------------------------------------------------------
+# Indexes and positions beyond int32
+# ---------------------------------------------------------------------------
+
+FAR_OFF = 2**31 - 2  # res[off + k] runs past 2^31
+FAR_VARIABLES = [2**31, 5, 2**32 + 5, 0, ~(2**31 + 3), 2**31 - 1, ~(2**32 + 1), -1]
+
+
+def far_variable_side(step=1):
+    """Solution arrays of the variable side with entries past 2^31; variable 2^31 is attached to
+    the constraint whose positions start at 2^31 - 1, variable 2^32 + 5 to constraint 0."""
+    n = 2**32 + 6
+    s = {name: reserved("f64", n, step=step) for name in ("xx", "yx", "barx", "bars")}
+    s["var_elm_acc_idx"], s["var_elm_acc_ofs"] = reserved("i32", n, step=step), reserved("i32", n, step=step)
+    s["accptr"], s["accy"] = place([0, 2**31 - 1], np.int32), reserved("f64", 2**31 + 8, step=step)
+    for k, v in enumerate(FAR_VARIABLES):
+        if v > 0:
+            s["xx"][v], s["yx"][v], s["var_elm_acc_idx"][v] = 1.0 + k, -1.0 - k, -1
+        elif v < 0:
+            s["barx"][~v], s["bars"][~v] = 10.0 + k, -10.0 - k
+    s["var_elm_acc_idx"][2**31], s["var_elm_acc_ofs"][2**31] = 1, 3
+    s["var_elm_acc_idx"][2**32 + 5], s["var_elm_acc_ofs"][2**32 + 5] = 0, 2
+    s["accy"][2**31 + 2], s["accy"][2] = 0.25, 0.75
+    return s
+
+
+def variable_model(entry, s, v):
+    """The value a variable-side gather gives for index v, from the rules in Python ints."""
+    if entry == 17:
+        return s["xx"][v] if v > 0 else 0.0
+    if entry == 18:
+        return -s["xx"][v] if v > 0 else 0.0
+    if v == 0:
+        return 0.0
+    if entry == 19:
+        return s["xx"][v] if v > 0 else s["barx"][~v]
+    if v < 0:
+        return s["bars"][~v]
+    a = int(s["var_elm_acc_idx"][v])
+    return s["yx"][v] if a < 0 else s["accy"][int(s["accptr"][a]) + int(s["var_elm_acc_ofs"][v])]
+
+
+ARRAYS = {17: ("xx",), 18: ("xx",), 19: ("barx", "xx"),
+          20: ("accptr", "accy", "bars", "var_elm_acc_idx", "var_elm_acc_ofs", "yx")}
+
+
+@pytest.mark.parametrize("i64", I64, ids=I64_IDS)
+@pytest.mark.parametrize("step", [1, 2])
+@pytest.mark.parametrize("entry", sorted(ARRAYS))
+def test_variable_gathers_beyond_int32(px, entry, step, i64):
+    s = far_variable_side(step)
+    n = len(FAR_VARIABLES)
+    res = reserved("f64", FAR_OFF + n + 1, step=step)
+    call(px, entry, n=n, nativeidxs=place(FAR_VARIABLES, i64, "strided" if step > 1 else "plain"), off=FAR_OFF,
+         res=res, **{name: s[name] for name in ARRAYS[entry]})
+    want = [variable_model(entry, s, v) for v in FAR_VARIABLES]
+    assert same_bits(res[FAR_OFF:FAR_OFF + n], want)
+    assert res[FAR_OFF - 1] == 0.0 and res[FAR_OFF + n] == 0.0
+
+
+@pytest.mark.parametrize("step", [1, 2])
+@pytest.mark.parametrize("entry, acc, rows", [(15, "accx", "xc"), (16, "accy", "y")])
+def test_constraint_gathers_beyond_int32(px, entry, acc, rows, step):
+    # Rows and records run up to 2^31 - 1 (int32); a record's position accptr + ofs is int64.
+    top = 2**31 - 1
+    a = {rows: reserved("f64", top + 1, step=step), acc: reserved("f64", 2**32, step=step),
+         "acon_elm_accid": reserved("i32", top + 1, step=step), "acon_elm_ofs": reserved("i32", top + 1, step=step),
+         "acon_elm_scale": reserved("f64", top + 1, step=step), "accptr": place([2**31 - 3, top], np.int32)}
+    a[rows][top], a[rows][3] = 1.5, 2.5
+    for e, (accid, ofs, scale) in {top: (1, top, 2.0), 0: (0, 4, -1.0), 7: (1, 0, 0.5)}.items():
+        a["acon_elm_accid"][e], a["acon_elm_ofs"][e], a["acon_elm_scale"][e] = accid, ofs, scale
+    a[acc][2**32 - 2], a[acc][2**31 + 1], a[acc][top] = 3.0, 5.0, 7.0
+    idx = [top, ~top, 3, ~0, ~7]
+    res = filled(len(idx), np.float64)
+    call(px, entry, n=len(idx), nativeidxs=place(idx, np.int32), off=0, res=res, **a)
+    want = []
+    for u in idx:
+        if u >= 0:
+            want.append(a[rows][u])
+        else:
+            e = ~u
+            q = int(a["accptr"][a["acon_elm_accid"][e]]) + int(a["acon_elm_ofs"][e])
+            want.append(a[acc][q] * a["acon_elm_scale"][e])
+    assert same_bits(res, want) and list(res) == [1.5, 6.0, 2.5, -5.0, 3.5]

@@ -49,21 +49,30 @@ def test_loader_snippet(clone):
     assert out.stdout.strip() == "30", out.stderr
 
 
-def test_sanitizer_command_finds_a_read_past_an_array(clone, tmp_path):
-    """A wrong count, run as the README says, is reported by the sanitizer."""
+SANITIZER_CASES = {
+    # hi = 7 on 6 elements: the search reads values[6], one past the end
+    "read past the end": ("np.arange(6, dtype=np.int64)", "heap-buffer-overflow"),
+    # no array where the counts reach one: a read through a null pointer
+    "missing array": ("None", "reference binding to null pointer"),
+}
+
+
+@pytest.mark.parametrize("fault", SANITIZER_CASES)
+def test_sanitizer_command_reports_a_wrong_call_with_the_kernel_s_stack(clone, tmp_path, fault):
+    """A wrong count, run as the README says, is reported with a stack that names the entry point."""
     env, cwd = clone
     if "ASAN_OPTIONS" not in env:
         pytest.skip("runs in the sanitizer build's test run, where the module under test is instrumented")
+    values, report = SANITIZER_CASES[fault]
     script = tmp_path / "elsewhere" / "your_script.py"
-    # hi = 7 on 6 elements: the search reads values[6], one past the end
     script.write_text("import numpy as np, pendrix\n"
-                      "print(pendrix._c_closure_105(-1, 7, 13, np.arange(6, dtype=np.int64)))\n")
+                      "print(pendrix._c_closure_105(-1, 7, 13, %s))\n" % values)
     command = block_after("reports the first").split("\n", 1)[1]  # without its `make asan` line
     # from a user's shell, not from inside this sanitizer run
     out = subprocess.run(["bash", "-c", command], cwd=cwd, env=without_sanitizer(env), capture_output=True,
                          text=True)
-    assert out.returncode != 0 and "heap-buffer-overflow" in out.stderr, out.stderr[-2000:]
-    assert "_c_closure_105" in out.stderr
+    assert out.returncode != 0 and report in out.stderr, out.stderr[-2000:]
+    assert "_c_closure_105" in out.stderr, out.stderr[-2000:]
 
 
 def test_manual_pytest_command_names_an_interpreter_with_the_suite_s_packages():

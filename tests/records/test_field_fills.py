@@ -44,7 +44,8 @@ def test_uniform_pointers_need_ri32(px):
 
 
 @pytest.mark.parametrize("nnz,block,rnelem", [(2, [7, 9], 3), (3, [2**31, -1, 2**62], 2), (2, [1, 2], 0),
-                                              (0, [], 4), (1, [5], 1)])
+                                              (0, [], 4), (1, [5], 1),
+                                              (4, [2**32 + 5, -(2**40), ~(2**33), 2**31 - 1], 2)])
 def test_block_repeat(px, nnz, block, rnelem):
     for fmt in ("q", "l"):
         w, r = Stack(size=64, fmt=fmt), Stack(size=64, step=2, fmt=fmt)

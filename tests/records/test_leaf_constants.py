@@ -4,7 +4,7 @@ import math
 import numpy as np
 import pytest
 
-from support.arrays import f64, i32, i64, strided
+from support.arrays import f64, i32, i64, reserved, strided
 from support.records import STACK_IDS, STACK_LAYOUTS, Record, Stack, Term, segments, tensor
 
 NAN = float("nan")
@@ -212,6 +212,30 @@ def test_affine_rows_random(px, stack):
         p = push_affine(px, fresh, shape, ptrb, subj, cof_v, bfix)
         assert fresh.get(p) == affine_model(shape, ptrb, subj, cof_v, bfix)
         assert fresh.untouched_outside(segments(p))
+
+
+@pytest.mark.parametrize("first", [2**31 - 2, 2**32 + 3])
+def test_affine_rows_at_positions_beyond_int32(px, stack, first):
+    """Row pointers are int64 positions into the entry arrays: rows of 3, 0 and 2 entries from 2^31 - 2 (across
+    2^31) or from 2^32 + 3 (the positions 3 on of their low 32 bits hold other entries)."""
+    n = first + 8
+    subj, cof_v = reserved("i64", n, fmt=stack.i64.dtype.char), reserved("f64", n, step=2)
+    values = [2**40, -(2**40), ~(2**33), 2**32 + 5, 2**31]
+    subj[first:first + 5] = values
+    cof_v[first:first + 5] = [1.5, 2.5, 3.5, 4.5, 5.5]
+    subj[:8], cof_v[:8] = 99, 9.0                # where positions narrowed to int32 would read
+    ptrb = i64([first, first + 3, first + 3, first + 5], fmt="l")
+    p = push_affine(px, stack, (3,), ptrb, subj, cof_v, f64([1.0, 2.0, 3.0]))
+    t = [Term(v, c) for v, c in zip(values, [1.5, 2.5, 3.5, 4.5, 5.5])]
+    assert stack.get(p) == Record((3,), [t[:3] + [Term(0, 1.0)], [Term(0, 2.0)], t[3:] + [Term(0, 3.0)]])
+    assert stack.untouched_outside(segments(p))
+
+
+@pytest.mark.parametrize("varidx", [2**40, -(2**40), ~(2**33), 2**32 + 5, -(2**31) - 1])
+def test_matrix_terms_variable_beyond_int32(px, stack, varidx):
+    p = push_matrix(px, stack, i32([0, 1]), i32([1, 0]), [1.5, -2.0], 2, varidx)
+    assert list(stack.i64[p.nidxs_base:p.nidxs_base + 2]) == [varidx] * 2
+    assert list(stack.i64[p.sp_base:p.sp_base + 2]) == [1, 2]
 
 
 def test_affine_rows_of_nothing(px, stack):

@@ -81,6 +81,16 @@ def test_variable_push_sparse(px, stack):
     assert stack.untouched_outside(segments(p))
 
 
+@pytest.mark.parametrize("fmt", ["q", "l"])
+def test_variable_push_keys_beyond_int32(px, stack, fmt):
+    """Native and linear indexes past 2^31 are copied whole: 2^32 + 5 stays apart from 5."""
+    nidxs, sp = [-(2**40), ~(2**33), 2**32 + 5, 2**31], [5, 2**31, 2**32 + 5, 2**40]
+    p = push_variable(px, stack, strided(i64(nidxs, fmt), step=2), sparsity=strided(i64(sp, fmt), step=3),
+                      shape=(2**20, 2**20, 4))
+    assert stack.get(p) == Record((2**20, 2**20, 4), [[Term(v, 1.0)] for v in nidxs], sp)
+    assert stack.untouched_outside(segments(p))
+
+
 def test_variable_push_dense_leaves_sp_area_alone(px, stack):
     p = push_variable(px, stack, strided(i64([5, 6]), step=3), sparsity=i64([0, 1]), hassp=0, shape=(2,))
     rec = stack.get(Placed(**{**p.__dict__, "hassp": 0}))

@@ -216,3 +216,70 @@ def test_shapes_beyond_int32_positions(px):
         got = bench.r.get(res)
         assert_records_equal(got, expected_record(e, model, (n,)))
         assert got.sp == ([0, 3, 46_341, 49_999] if side == "left" else [0, 46_341, 49_999])
+
+
+# ---------------------------------------------------------------------------
+# Keys beyond the int32 range
+# ---------------------------------------------------------------------------
+
+KS = [5, 715_827_882, 1_431_655_767, 1_999_999_999]   # 3k passes 2^31 and reaches 2^32 + 5
+LONG = 2_000_000_000                                 # the long side of a 3 x LONG or LONG x 3 operand
+
+
+def terms(q):
+    return [Term(2**40 + q, 1.0 + q), Term(-(2**33) - q, -2.0)]
+
+
+def left_sparse():
+    """diag(P.E), P 3 x LONG (row 1 straddles 2^31), E LONG x 3 sparse with keys 3k + r up to 2^32 + 5
+    and beyond, and an element at 5, equal to 2^32 + 5 in its low 32 bits."""
+    pk = [(r, k) for r in range(3) for k in KS if (r, k) != (0, KS[1])]
+    ek = sorted([(k, r) for r in range(3) for k in KS if (k, r) != (KS[3], 1)] + [(1, 2)])
+    e = Record((LONG, 3), [terms(q) for q in range(len(ek))], sp=[k * 3 + r for k, r in ek])
+    assert 5 in e.sp and 2**32 + 5 in e.sp
+    return "left", e, ParamMatrix([r * LONG + k for r, k in pk], list(range(len(pk)))), 3, LONG, 3
+
+
+def left_dense():
+    """diag(P.E), P 3 x (2^31 - 1) with keys up to 2^32 + 5 (5 in its low 32 bits, also a key), E dense 8 x 3."""
+    pcols = 2**31 - 1
+    e = Record((8, 3), [terms(q) if q % 4 else [] for q in range(24)])
+    keys = [r * pcols + k for r in range(3) for k in (0, 1, 5, 7)]
+    assert keys[4:6] == [2**31 - 1, 2**31] and keys[-1] == 2**32 + 5
+    return "left", e, ParamMatrix(keys, list(range(len(keys)))), 3, pcols, 3
+
+
+def right_sparse():
+    """diag(E.P), E 3 x LONG sparse (row 1 straddles 2^31, row 2 reaches past 2^32), P LONG x 3 with keys
+    3k + c up to 2^32 + 5 and beyond."""
+    ek = [(r, k) for r in range(3) for k in KS if (r, k) != (2, KS[0])]
+    pk = sorted([(k, c) for c in range(3) for k in KS if (k, c) != (KS[2], 1)] + [(1, 2)])
+    e = Record((3, LONG), [terms(q) for q in range(len(ek))], sp=[r * LONG + k for r, k in ek])
+    return "right", e, ParamMatrix([k * 3 + c for k, c in pk], list(range(len(pk)))), LONG, 3, 3
+
+
+def right_dense():
+    """diag(E.P), E dense 8 x 3, P 3 x (2^31 - 1) whose columns hold keys up to 2^32 + 5."""
+    pcols = 2**31 - 1
+    e = Record((8, 3), [terms(q) if q % 5 else [] for q in range(24)])
+    keys = sorted(k * pcols + c for k in range(3) for c in (0, 1, 5, 7))
+    assert keys[-1] == 2**32 + 5
+    return "right", e, ParamMatrix(keys, list(range(len(keys)))), 3, pcols, 8
+
+
+@pytest.mark.parametrize("layout", LAYOUTS)
+@pytest.mark.parametrize("case", [left_sparse, left_dense, right_sparse, right_dense],
+                         ids=["left-sparse", "left-dense", "right-sparse", "right-dense"])
+def test_keys_beyond_int32(px, layout, case):
+    side, e, pm, ecols, pcols, nout = case()
+    assert max(pm.keys) > 2**32
+    bench = Bench(**layout)
+    runner, ref = (run_left, ref_diag_left) if side == "left" else (run_right, ref_diag_right)
+    counts, res = runner(px, bench, e, pm, ecols, pcols, nout)
+    model = ref(e, pm, ecols, pcols)
+    assert len(model) >= 2 and any(len(pairs) >= 2 for _, pairs in model)
+    assert counts == sizes(e, model)
+    got = bench.r.get(res)
+    assert got.shape == (nout,)
+    assert_records_equal(got, expected_record(e, model, (nout,)))
+    assert bench.r.untouched_outside(segments(res))

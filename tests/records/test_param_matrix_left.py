@@ -22,6 +22,12 @@ def run(px, bench, e, pm, prows, ecols, pcols, zero_fill=True, j=0):
         xptr = bench.x.alloc("i32", ecols + 1)
         call(px, 361, bench, ops, xptr_base=xptr)
         assert list(bench.x.i32[ops["xperm_base"]:ops["xperm_base"] + e.nelem]) == column_order(e.sp, ecols)
+        # The bucket slots end holding each column's end, and nothing else on the x-stack is written.
+        cols = [k % ecols for k in e.sp]
+        assert list(bench.x.i32[xptr:xptr + ecols + 1]) == [sum(c <= q for c in cols) for q in range(ecols)] + [
+            e.nelem]
+        assert bench.x.untouched_outside({"i32": [(pm.xpar_base, pm.pnnz), (ops["xperm_base"], e.nelem),
+                                                  (xptr, ecols + 1)], "i64": [(pm.xsp_base, pm.pnnz)]})
     par = dict(pm.args(), xperm_base=ops.get("xperm_base", 0))
     counts = call(px, 362 if e.hassp else 358, bench, ops, par, rncodeatom=0, rnelem=0, rnnz=0)
     natoms, nelem, nnz = counts
@@ -238,3 +244,46 @@ def test_zero_fill(px, n):
     ro.flags.writeable = False
     with pytest.raises(ValueError, match="'rf64'"):
         call(px, n, None, rcof_base=0, rnnz=1, rf64=ro)
+
+
+# ---------------------------------------------------------------------------
+# Keys beyond the int32 range
+# ---------------------------------------------------------------------------
+
+def big_sparse_case():
+    """P (3 x 2*10^9) with a row whose keys straddle 2^31, times a sparse E (2*10^9 x 3) whose linear
+    indexes reach 2^31, 2^32 + 5 (equal to 5 in its low 32 bits) and beyond."""
+    pcols, ecols = 2_000_000_000, 3
+    ek = [(1, 2), (715_827_882, 2), (1_431_655_767, 0), (1_431_655_767, 1), (1_999_999_999, 2)]
+    e = Record((pcols, ecols), [[Term(2**40 + k, 1.0 + k), Term(-(2**33) - k, 2.0)] for k in range(len(ek))],
+               sp=[k * ecols + c for k, c in ek])
+    assert e.sp[:3] == [5, 2**31, 2**32 + 5]
+    keys = [r * pcols + k for r in range(3) for k in sorted({k for k, _ in ek})]
+    assert keys[4] < 2**31 < keys[5]
+    return e, ParamMatrix(keys, list(range(len(keys)))), 3, ecols, pcols
+
+
+def dense_at_limit_case():
+    """A dense E (3 x 5) with P rows so far down that the row bound pcols*(r+1) reaches 2^31 - 2 while the
+    result keys ecols*r + c pass 2^31."""
+    pcols, ecols = 3, 5
+    e = Record((pcols, ecols), [[Term(2**32 + q, 1.0), Term(5 + q, -1.0)] if q % 2 else [] for q in range(15)])
+    rows = [0, 715_827_880, 715_827_881]
+    assert (rows[-1] + 1) * pcols == 2**31 - 2
+    keys = [r * pcols + k for r in rows for k in (0, 2)]
+    return e, ParamMatrix(keys, list(range(len(keys)))), rows[-1] + 1, ecols, pcols
+
+
+@pytest.mark.parametrize("layout", LAYOUTS)
+@pytest.mark.parametrize("case", [big_sparse_case, dense_at_limit_case], ids=["sparse", "dense-at-limit"])
+def test_keys_beyond_int32(px, layout, case):
+    e, pm, prows, ecols, pcols = case()
+    bench = Bench(**layout)
+    counts, res, out = run(px, bench, e, pm, prows, ecols, pcols)
+    model = ref_left(e, pm, ecols, pcols)
+    assert counts == sizes(e, model)
+    assert out[3 if e.hassp else 2] == pm.pnnz
+    got = bench.r.get(res)
+    assert_records_equal(got, expected_record(e, model, (prows, ecols)))
+    assert bench.r.untouched_outside(segments(res))
+    assert max(got.sp) > 2**31 or max(e.sp) > 2**32

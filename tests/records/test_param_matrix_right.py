@@ -149,3 +149,48 @@ def test_shapes_beyond_int32_positions(px):
     got = bench.r.get(res)
     assert_records_equal(got, expected_record(sparse, model, got.shape))
     assert got.sp == sorted(set(got.sp)) and max(got.sp) > 2**32
+
+
+# ---------------------------------------------------------------------------
+# Keys beyond the int32 range
+# ---------------------------------------------------------------------------
+
+def big_sparse_case():
+    """A sparse E (3 x 2*10^9) whose row 1 straddles 2^31 and whose linear indexes reach 2^32 + 5 (5 in its
+    low 32 bits), times P (2*10^9 x 3) whose keys 3k + c reach 2^31, 2^32 + 5 and beyond."""
+    ecols, pcols = 2_000_000_000, 3
+    ks = [5, 294_967_301, 715_827_882, 1_431_655_767, 1_999_999_999]
+    ek = [(0, 5), (0, 1_431_655_767), (1, 5), (1, 715_827_882), (1, 1_999_999_999), (2, 294_967_301), (2, 5)]
+    ek.sort()
+    e = Record((3, ecols), [[Term(2**40 + q, 1.0 + q), Term(~(2**33) - q, -1.0)] for q in range(len(ek))],
+               sp=[r * ecols + k for r, k in ek])
+    assert 2**32 + 5 in e.sp and e.sp[2] < 2**31 < e.sp[3]
+    # Column 1 starts past 2^31: its first row is the 1431655767 of 2^32 + 6.
+    keys = sorted([k * pcols + c for k in ks for c in (0, 2)] + [k * pcols + 1 for k in ks[3:]])
+    assert 2**31 in keys and 2**32 + 5 in keys
+    return e, ParamMatrix(keys, list(range(len(keys)))), ecols, pcols, 0
+
+
+def dense_at_limit_case():
+    """A dense E (1 x 3) times P (3 x (2^31 - 1)): keys k*pcols + c pass 2^32 (column 7 starts past 2^31)
+    while the result keys c + pcols*b stay at the top of the int32 range."""
+    ecols, pcols = 3, 2**31 - 1
+    e = Record((1, ecols), [[Term(2**32 + 5, 1.0), Term(5, 2.0)], [], [Term(-(2**40), 3.0)]])
+    keys = sorted([k * pcols + c for k in (0, 1, 2) for c in (5, pcols - 1) if (k, c) != (1, pcols - 1)] +
+                  [1 * pcols + 7, 2 * pcols + 7])
+    assert keys[-1] > 2**32
+    return e, ParamMatrix(keys, list(range(len(keys)))), ecols, pcols, 1
+
+
+@pytest.mark.parametrize("layout", LAYOUTS)
+@pytest.mark.parametrize("case", [big_sparse_case, dense_at_limit_case], ids=["sparse", "dense-at-limit"])
+def test_keys_beyond_int32(px, layout, case):
+    e, pm, ecols, pcols, ebatch = case()
+    bench = Bench(**layout)
+    counts, res, out = run(px, bench, e, pm, ecols, pcols, ebatch=ebatch)
+    model = ref_right(e, pm, ecols, pcols, ebatch=ebatch)
+    assert counts == sizes(e, model) and out == counts
+    assert model and all(pairs for _, pairs in model)
+    got = bench.r.get(res)
+    assert_records_equal(got, expected_record(e, model, (e.shape[0], pcols)))
+    assert bench.r.untouched_outside(segments(res))

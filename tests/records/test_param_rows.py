@@ -125,6 +125,9 @@ def test_element_of_fillers_gets_no_slots(px):
     (1, [4, -2], False),
     (0, [3, 4], False),         # a check never sets its flag
     (5, [3], True),
+    (1, [2**31, 2**32 - 1, 2**40], True),      # beyond int32 the sign is that of the whole index ...
+    (1, [-(2**40)], False),                    # ... not of its low 32 bits
+    (1, [3, -(2**32) + 5], False),
 ])
 def test_nonneg_covers_every_stored_term(px, seed, nidxs, expected):
     rec = Record((1,), [[Term(v, 0.0, [(OP_PARAM, 0.0)]) for v in nidxs]])

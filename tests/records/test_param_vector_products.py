@@ -32,6 +32,20 @@ def run(px, bench, e, pm, elementwise):
     return counts, res, out
 
 
+def run_checked(px, bench, e, pm, elementwise):
+    """`run`, checked against the model: the counts, the record written and nothing written outside it.
+    Returns (result record, fill return, model counts)."""
+    counts, res, out = run(px, bench, e, pm, elementwise)
+    model = ref_elementwise(e, pm) if elementwise else ref_inner(e, pm)
+    natoms, nelem, nnz = sizes(e, model)
+    assert counts == ((natoms, nelem, nnz) if elementwise else (natoms, nnz))
+    got = bench.r.get(res)
+    assert got.shape == (e.shape if elementwise else ())
+    assert_records_equal(got, expected_record(e, model, got.shape, sparse=elementwise))
+    assert bench.r.untouched_outside(segments(res))
+    return got, out, (natoms, nelem, nnz)
+
+
 @pytest.mark.parametrize("layout", LAYOUTS)
 @pytest.mark.parametrize("sparse", [False, True])
 @pytest.mark.parametrize("code", [False, True])
@@ -44,14 +58,7 @@ def test_random_against_numpy(px, layout, sparse, code, elementwise):
         e = random_record(rng, shape, sparse=sparse, code=code, nparams=len(params))
         pm = random_params(rng, (int(np.prod(shape)),), nparams=len(params))
         bench = Bench(**layout)
-        counts, res, out = run(px, bench, e, pm, elementwise)
-        model = ref_elementwise(e, pm) if elementwise else ref_inner(e, pm)
-        natoms, nelem, nnz = sizes(e, model)
-        assert counts == ((natoms, nelem, nnz) if elementwise else (natoms, nnz))
-        got = bench.r.get(res)
-        assert got.shape == (e.shape if elementwise else ())
-        assert_records_equal(got, expected_record(e, model, got.shape, sparse=elementwise))
-        assert bench.r.untouched_outside(segments(res))
+        got, out, (natoms, nelem, nnz) = run_checked(px, bench, e, pm, elementwise)
         # Values: p.E sums p[k] E[k] over positions, p*E scales each position.
         idx = variables(e)
         ev = flat(e, idx, params)
@@ -207,3 +214,32 @@ def test_dense_elementwise_fill_numbers_elements_from_zero(px):
         "i32": [(res.shape_base, 1), (res.ptr_base + 1, 3), (res.codeptr_base + 4, 3), (res.code_base + 10, 9)],
         "i64": [(res.sp_base, 3), (res.nidxs_base + 3, 3)],
         "f64": [(res.cof_base + 3, 3), (res.cconst_base + 10, 9)]})
+
+
+# ---------------------------------------------------------------------------
+# Keys beyond the int32 range
+# ---------------------------------------------------------------------------
+
+# (E's sp, the vector's keys): linear indexes of a sparse E of shape (2^20, 2^20, 4) past 2^31, and keys that
+# equal others in their low 32 bits, which must not match them.
+BIG_KEY_CASES = {
+    "low-bits-equal-no-match": ([2**32 + 5], [5]),
+    "low-bits-equal-other-element": ([5, 2**32 + 5], [2**32 + 5]),
+    "around-2^31": ([2**31 - 1, 2**31, 2**31 + 1, 2**40], [2**31, 2**31 + 1, 2**33, 2**40]),
+    "same-low-bits-ladder": ([3, 2**32 + 3, 2**33 + 3], [2**32 + 3, 2**33 + 3, 2**34 + 3]),
+}
+
+
+@pytest.mark.parametrize("layout", LAYOUTS)
+@pytest.mark.parametrize("code", [False, True])
+@pytest.mark.parametrize("elementwise", [False, True])
+@pytest.mark.parametrize("case", sorted(BIG_KEY_CASES))
+def test_keys_beyond_int32(px, layout, code, elementwise, case):
+    sp, keys = BIG_KEY_CASES[case]
+    prog = [(OP_PARAM, 1.0)] if code else None
+    e = Record((2**20, 2**20, 4), [[Term(-(2**40) + k, 1.0 + k, prog), Term(2**33 + k, -2.0, prog)]
+                                   for k in range(len(sp))], sp=sp)
+    pm = ParamMatrix(keys, [7 + k for k in range(len(keys))])
+    _, out, _ = run_checked(px, Bench(**layout), e, pm, elementwise)
+    cursors = (out[1], out[4]) if elementwise else (out[1], out[3])
+    assert cursors[0] == e.nelem or cursors[1] == pm.pnnz

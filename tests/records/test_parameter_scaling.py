@@ -142,3 +142,21 @@ def test_parameter_index_converted_without_range_check(px, paramidx):
     bench = Bench()
     got = bench.r.get(scale(px, bench, e, paramidx))
     assert got.elems[0][0].code[1] == (OP_PARAM, float(paramidx))
+
+
+@pytest.mark.parametrize("layout", LAYOUTS)
+@pytest.mark.parametrize("code", [False, True])
+def test_param_times_record_keys_beyond_int32(px, layout, code):
+    """Native indexes and linear indexes past 2^31 are copied whole, 2^32 + 5 not as the 5 of its low bits."""
+    prog = [(OP_PARAM, 2.0)] if code else None
+    nidxs = [2**40, -(2**40), ~(2**33), 2**32 + 5, 2**31, -(2**31) - 1]
+    e = Record((2**20, 2**20, 4), [[Term(nidxs[2 * k], 1.5, prog), Term(nidxs[2 * k + 1], -1.0, prog)]
+                                   for k in range(3)], sp=[5, 2**32 + 5, 2**40])
+    bench = Bench(**layout)
+    res = scale(px, bench, e, 3)
+    got = bench.r.get(res)
+    want = Record(e.shape, [[Term(t.nidx, 0.0, product_program(t, 3, code)) for t in el] for el in e.elems], e.sp)
+    assert got.shape == e.shape
+    assert_records_equal(got, want)
+    assert [t.nidx for el in got.elems for t in el] == nidxs
+    assert bench.r.untouched_outside(segments(res))

@@ -113,3 +113,18 @@ def test_copy_without_terms_takes_none_for_the_other_arrays(px, hassp, nelem, rn
                       q.ptr_base, q.shape_base, p.shape_base, 0, None, w.i32, None)
     assert list(r.i32[q.ptr_base:q.ptr_base + rnelem + 1]) == [0] * (rnelem + 1)
     assert r.untouched_outside(segments(q))
+
+
+@pytest.mark.parametrize("sparse", [False, True])
+def test_native_indexes_beyond_int32(px, stacks, sparse):
+    """Native indexes past 2^31, positive and negative, are copied whole by the copy and the densify."""
+    w, r = stacks
+    nidxs = [2**40, -(2**40), ~(2**33), 2**32 + 5, 2**31, -(2**31) - 1]
+    elems = [[Term(nidxs[0], 1.0), Term(nidxs[1], 2.0)], [Term(nidxs[2], 3.0)], [],
+             [Term(nidxs[3], 4.0), Term(nidxs[4], 5.0), Term(nidxs[5], 6.0)]]
+    rec = Record((8,), elems, sp=[0, 2, 5, 7]) if sparse else Record((4,), elems)
+    _, q = copy(px, w, r, rec)
+    got = r.get(q)
+    assert got == densify(rec)
+    assert [t.nidx for el in got.elems for t in el] == nidxs
+    assert r.untouched_outside(segments(q))

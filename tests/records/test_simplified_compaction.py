@@ -304,3 +304,49 @@ def test_finish_in_place_dense_and_empty(px):
     px._c_closure_375(0, 1, -1, 0, 0, 0, 0, None, ri32, None, 0, 0, 0, 0, None, None)
     with pytest.raises(TypeError):
         px._c_closure_375(0, 0, -1, 0, 0, 0, 0, None, None, None, 0, 0, 0, 0, None, None)
+
+
+# ---------------------------------------------------------------------------
+# Keys beyond the int32 range
+# ---------------------------------------------------------------------------
+
+BIG_NIDXS = [2**40, -(2**40), ~(2**33), 2**32 + 5, 2**31, -(2**31) - 1]
+BIG_SP = [5, 2**31 - 1, 2**31, 2**32 + 5, 2**40]
+BIG_LAYOUTS = [(1, "q"), (2, "q"), (1, "l"), (3, "l")]
+
+
+@pytest.mark.parametrize("step, fmt", BIG_LAYOUTS)
+def test_compaction_keys_beyond_int32(px, step, fmt):
+    """Native indexes and linear indexes past 2^31 come through the compaction whole: the element at
+    2^32 + 5 keeps its key, not the 5 of its low 32 bits."""
+    nidx = iter(BIG_NIDXS * 2)
+    rec = Record((2**20, 2**20, 4), [[Term(next(nidx), 0.0, FIX), Term(next(nidx), 0.0, PROD)] for _ in BIG_SP],
+                 sp=BIG_SP)
+    c = Compaction(rec, step, fmt)
+    # Element 0 keeps nothing; the others keep one term or both.
+    simplified = [(0.0, FIX), (0.0, FIX)] + [(1.0 + t, FIX) if t % 3 else (0.0, FIX) for t in range(2, 10)]
+    simplified[3] = (0.0, PROD)
+    c.set_simplified(simplified)
+    got = compact(px, c)
+    assert same_record(got, expected(rec, simplified))
+    assert got.sp == BIG_SP[1:]
+
+
+@pytest.mark.parametrize("step, fmt", BIG_LAYOUTS)
+def test_copies_keys_beyond_int32(px, step, fmt):
+    conv = lambda a: strided(i64(a, fmt), step) if step > 1 else i64(a, fmt)
+    r64 = conv([SENT_I64] * 8)
+    px._c_closure_369(1, len(BIG_NIDXS), r64, 2, conv([7] + BIG_NIDXS))
+    assert list(r64) == [SENT_I64] * 2 + BIG_NIDXS
+    for entry in (px._c_closure_371, px._c_closure_385):
+        r64 = conv([SENT_I64] * 7)
+        entry(1, len(BIG_SP), r64, 1, 0, conv(BIG_SP))
+        assert list(r64) == [SENT_I64] + BIG_SP + [SENT_I64]
+    # Finish in place: nidxs from the w-stack, ptr and sp moved down within the r-stack.
+    ri32 = (lambda a: strided(a, step) if step > 1 else a)(i32([SENT_I32, 0, 1, 2, 3, 4, 5]))
+    ri64 = conv([SENT_I64] * 11 + BIG_SP)
+    rf64 = np.full(len(BIG_NIDXS), SENT_F64)
+    px._c_closure_375(0, 1, len(BIG_SP), 0, len(BIG_NIDXS), 1, 0, rf64, ri32, ri64, 5, 0, 0, 11,
+                      f64([0.5] * len(BIG_NIDXS)), conv(BIG_NIDXS))
+    assert list(ri64) == BIG_SP + BIG_NIDXS + BIG_SP
+    assert list(ri32) == [0, 1, 2, 3, 4, 5, 5]

@@ -11,11 +11,11 @@ PREFIX_BUCKETS = [327, 352]
 class Sort:
     """One counting sort on an x-stack, keys on the w-stack ("w") or on the x-stack itself ("x")."""
 
-    def __init__(self, px, where, keys, m, variant=0, layout=None):
+    def __init__(self, px, where, keys, m, variant=0, layout=None, size=512):
         layout = layout or {}
         self.px, self.where, self.m, self.variant = px, where, m, variant
-        self.x = Stack(size=512, **layout)
-        self.w = Stack(size=512, **layout) if where == "w" else self.x
+        self.x = Stack(size=size, **layout)
+        self.w = Stack(size=size, **layout) if where == "w" else self.x
         self.n = len(keys)
         self.key_base = self.w.alloc("i64", self.n)
         self.w.i64[self.key_base:self.key_base + self.n] = keys
@@ -145,3 +145,23 @@ def test_prefix_forms(px):
         assert list(x.i32[10:13]) == expected, (entry, n)
     px._c_closure_327(0, 0, None)
     px._c_closure_335(1, 0, None)
+
+
+
+# Keys beyond the int32 range: equal to small ones in their low 32 bits (2^32 + 5 and 5), around 2^31, far
+# out; every modulus puts some of them in another bucket than their low 32 bits would.
+BIG_KEYS = [2**32 + 5, 5, 2**31, 2**31 - 1, 2**40 + 3, 2**31 + 1, 2**33 - 1, 3, 2**62 + 7, 2**32 + 4]
+
+
+@pytest.mark.parametrize("layout", STACK_LAYOUTS, ids=STACK_IDS)
+@pytest.mark.parametrize("where", ["w", "x"])
+@pytest.mark.parametrize("m", [3, 7, 1000, 65_537])
+def test_keys_beyond_int32(px, layout, where, m):
+    keys = np.array(BIG_KEYS, dtype=np.int64)
+    assert any((k % m) != ((k & 0xFFFFFFFF) % m) for k in BIG_KEYS)
+    for variant in range(3):
+        s = Sort(px, where, keys, m, variant, layout, size=m + 64)
+        assert s.run() == list(np.argsort(keys % m, kind="stable"))
+        counts = np.bincount(keys % m, minlength=m)
+        assert s.slots() == list(np.cumsum(counts)) + [len(keys)]
+        assert s.x.untouched_outside(s.written())

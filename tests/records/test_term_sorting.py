@@ -136,6 +136,12 @@ def test_sort_with_nothing_to_do(px):
     ([[1], [], [7]], 1, True),             # no element with two terms
     ([[1], [], [7]], 0, False),            # the flag is never restored
     ([[1, 2]], 0, False),
+    ([[5, 2**32 + 5]], 1, True),          # keys beyond int32: equal low 32 bits, ...
+    ([[2**32 + 5, 6]], 1, False),         # ... low 32 bits in order where the keys are not
+    ([[2**31 - 1, 2**31, 2**32 + 5]], 1, True),
+    ([[-2**31 - 1, -2**31]], 1, True),
+    ([[2**32 + 5, 2**32 + 5]], 1, False),
+    ([list(range(2**40, 2**40 + 70 * 2**32, 2**32))], 1, True),   # 70 keys sharing their low 32 bits
 ])
 def test_sortedness(px, keys, flag, want):
     bench = Bench()
@@ -197,6 +203,21 @@ def test_whole_record_copy(px, layout, sparse, code):
     written = segments(res) if code else dict(segments(res), i32=[(res.shape_base, 2), (res.ptr_base, pe.nelem + 1)],
                                               f64=[(res.cof_base, pe.nnz)])
     assert bench.r.untouched_outside(written)
+
+
+@pytest.mark.parametrize("layout", LAYOUTS)
+@pytest.mark.parametrize("code", [False, True])
+def test_whole_record_copy_keys_beyond_int32(px, layout, code):
+    """Native and linear indexes past 2^31 are copied whole (2^32 + 5 is not the 5 of its low 32 bits)."""
+    prog = [(OP_PARAM, 1.0)] if code else None
+    nidxs = [2**40, -(2**40), ~(2**33), 2**32 + 5, 2**31, -(2**31) - 1]
+    rec = Record((2**20, 2**20, 4), [[Term(nidxs[2 * k], 1.0, prog), Term(nidxs[2 * k + 1], 2.0, prog)]
+                                     for k in range(3)], sp=[5, 2**32 + 5, 2**40])
+    bench = Bench(**layout)
+    pe = bench.w.put(rec)
+    res = reserve(bench.r, (SENT_I32,) * 3, pe.nelem, pe.nnz, pe.ncodeatom, preset=False)
+    call(px, 382, bench, operand(pe), result(res))
+    assert bench.r.get(Placed(**dict(res.__dict__, ncodeatom=pe.ncodeatom, hassp=1))) == rec
 
 
 def test_copy_of_empty_record(px):
@@ -308,6 +329,21 @@ def test_merge_without_code_beyond_int32(px, layout, b, d):
     assert list(bench.r.i32[res.ptr_base:res.ptr_base + 2]) == [0, 2]
 
 
+@pytest.mark.parametrize("layout", LAYOUTS, ids=["unit-stride", "strided", "fmt-l"])
+@pytest.mark.parametrize("d", [5, 2**32])
+@pytest.mark.parametrize("b", [2**31, -2**31 - 7, 2**40])
+def test_merge_with_code_beyond_int32(px, layout, b, d):
+    """The runs of b and b + d with code: two merged terms, their programs joined behind (op_sum, 2), also where
+    the keys are equal in their low 32 bits."""
+    a, c = [(OP_PARAM, 1.0)], [(OP_CONST, 2.0)]
+    rec = Record((1,), [[Term(b + d, 1.0, a), Term(b, 1.0, c), Term(b + d, 2.0, c), Term(b, 0.5, a)]])
+    bench = Bench(**layout)
+    res, counts = normalise(px, bench, rec)
+    assert counts == (rec.ncodeatom + 2, 2)
+    merged = [Term(b, 1.5, c + a + [(OP_SUM, 2.0)]), Term(b + d, 3.0, a + c + [(OP_SUM, 2.0)])]
+    assert bench.r.get(res).elems == [merged]
+
+
 def test_merge_with_code(px):
     a, b, c = [(OP_PARAM, 1.0)], [(OP_CONST, 2.0), (OP_PARAM, 0.0)], [(OP_CONST, -1.0)]
     rec = Record((2,), [[Term(5, 1.0, a), Term(2, 0.0, c), Term(5, 2.0, b), Term(5, 0.5, c)],
@@ -401,12 +437,22 @@ def sized_keys(rng, kind, n):
         return ks
     if kind == "extreme":                         # range near 2^62
         return rng.choice([-BIG, -5, 0, 7, BIG], n)
+    if kind == "low-bits-equal":                  # keys 2^32 apart: equal in their low 32 bits
+        return 5 + rng.integers(0, 4, n) + 2**32 * rng.integers(0, 3, n)
+    if kind in BEYOND_INT32:                      # keys outside int32, ranges that take every path
+        lo, span = BEYOND_INT32[kind]
+        return lo + rng.integers(0, n - 1 if span is None else span, n)
     raise ValueError(kind)
 
 
 LIMITS = {"pack-limit": PACK - 1, "past-pack-limit": PACK, "rank-limit": RANK - 1, "past-rank-limit": RANK}
+# Keys beyond the int32 range as (smallest key, span): no span keeps the range below the term count
+# (counting), a span of a thousand ranks the small elements, 2^40 packs them; keys 2^32 apart too.
+BEYOND_INT32 = {"narrow-across-2^31": (2**31 - 2, None), "narrow-far": (2**40 + 3, None),
+                "small-below-int32": (-(2**31) - 500, 1000), "packed-far": (-(2**40), 2**40),
+                "low-bits-equal": (5, None)}
 KEY_KINDS = ["wide", "duplicates", "equal", "descending", "narrow", "top", "bottom", "pack-limit",
-             "past-pack-limit", "rank-limit", "past-rank-limit", "extreme"]
+             "past-pack-limit", "rank-limit", "past-rank-limit", "extreme"] + list(BEYOND_INT32)
 
 
 def sized_record(rng, kind):

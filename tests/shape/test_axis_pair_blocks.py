@@ -5,7 +5,7 @@ import numpy as np
 import pytest
 
 from support.arrays import i32, i64
-from support.shape import INT64_LAYOUTS, LAYOUT_IDS, LAYOUTS, SENTINEL, stack_with, wrap32, wrap64
+from support.shape import INT64_LAYOUT_IDS, INT64_LAYOUTS, LAYOUT_IDS, LAYOUTS, SENTINEL, stack_with, wrap32, wrap64
 
 
 def plain_fill(px, dim, shape, axis1, axis2, nd):
@@ -147,3 +147,20 @@ def test_strides_require_both_arrays(px, number):
         fn(None, stride)
     with pytest.raises(TypeError):
         fn(i32([1] * 5), None)
+
+
+@pytest.mark.parametrize("layout", INT64_LAYOUTS, ids=INT64_LAYOUT_IDS)
+@pytest.mark.parametrize("dim, last", [
+    ([7, 2 ** 20, 4, 2 ** 20, 1], 1),            # strides pass 2^31 and are multiplied further
+    ([1, 100000, 1, 100000, 3], 1),
+    ([1, 3, 2 ** 30, 3, 1], 1),
+    ([5, 2, 3, 2, 7], 2 ** 33 + 1),              # a preset beyond int32 scales every stride
+    ([1, 65536, 1, 65536, 1], -(2 ** 40)),
+])
+def test_int64_strides_beyond_int32(px, layout, dim, last):
+    s = layout([SENTINEL] * 4 + [last])
+    px._c_closure_547(i32(dim), s)
+    want = [last]
+    for k in range(3, -1, -1):
+        want.insert(0, wrap64(want[0] * dim[k + 1]))
+    assert list(s) == want

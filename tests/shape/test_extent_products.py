@@ -167,6 +167,28 @@ def test_segment_wrap_and_sign_extension(px, entry):
     assert call(px, number, order, acc=5, n=1, axis=-1, end=1, **as_stack(st, 2)) == -5
 
 
+INT64_PLAIN = [e for e in ALL_PLAIN if e[1] == 64]
+INT64_SEGMENT = [e for e in ALL_SEGMENT if e[1] == 64]
+BIG_SHAPES = [[2 ** 20, 2 ** 20, 4], [2 ** 30, 3], [100000, 100000], [3, 7, 2 ** 20, 2 ** 20], [-(2 ** 30), 5]]
+BIG_SEEDS = [1, 2 ** 40, -(2 ** 40), ~(2 ** 33), 2 ** 32 + 5]
+
+
+@pytest.mark.parametrize("layout", LAYOUTS, ids=LAYOUT_IDS)
+@pytest.mark.parametrize("entry", INT64_PLAIN + INT64_SEGMENT, ids=ids(INT64_PLAIN + INT64_SEGMENT))
+def test_int64_products_beyond_int32(px, entry, layout):
+    """Running products past 2^31 that are multiplied further, and seeds beyond int32: exact in int64."""
+    number, width, order = entry
+    for shape in BIG_SHAPES:
+        n = len(shape)
+        for acc in BIG_SEEDS:
+            if entry in INT64_SEGMENT:
+                st = stack_with(shape, 2)
+                got = call(px, number, order, acc=acc, n=n, axis=-1, end=n, **as_stack(layout(st), 2))
+            else:
+                got = run_plain(px, entry, layout(shape), acc, n=n, axis=-1, end=n)
+            assert got == seeded_product(acc, shape, 64), (number, shape, acc)
+
+
 @pytest.mark.parametrize("entry", ALL_PLAIN, ids=ids(ALL_PLAIN))
 @pytest.mark.parametrize("acc", [7, -2 ** 31])
 def test_empty_range_returns_seed_without_reading(px, entry, acc):
@@ -279,6 +301,9 @@ def size_test_reference(extents, limit):
     ([65536, 65536, 65536, 32768, -1], 0, False), ([65536, 65536, 65536, 32768, -1], -2 ** 31, False),
     ([-2 ** 31, -2 ** 31, 2, -1], -1, False),
     ([65536, 65536, 65536, 32768, 1], 0, True), ([65536, 65536, 65536, 32768, -1, -1], 0, True),
+    # Products just past and well past 2^31 against the top of the int32 limits.
+    ([2 ** 30, 2], 2 ** 31 - 1, True), ([2 ** 30, 3], 2 ** 31 - 1, True), ([2 ** 20, 2 ** 20, 4], 2 ** 31 - 1, True),
+    ([46340, 46340], 2 ** 31 - 1, False), ([100000, 100000], 2 ** 31 - 1, True), ([-(2 ** 30), 3], -2 ** 31, False),
 ])
 def test_size_test(px, extents, limit, want):
     assert size_test_reference(extents, limit) == want

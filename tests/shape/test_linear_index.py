@@ -148,3 +148,46 @@ def test_digit_split_edges(px):
     assert px._c_closure_265(None, -1, 99, None) == 99
     with pytest.raises(TypeError):
         px._c_closure_266(0, None, None)
+
+
+# ---- keys beyond the int32 range ----------------------------------------------------------
+
+def fold_reference(acc, coords, shape):
+    for c, e in zip(coords, shape):
+        acc = wrap64(acc * e + c)
+    return acc
+
+
+@pytest.mark.parametrize("layout", LAYOUTS, ids=LAYOUT_IDS)
+@pytest.mark.parametrize("shape, coords", [
+    ([2 ** 20, 2 ** 20, 4], [2 ** 20 - 1, 2 ** 20 - 1, 3]), ([2 ** 30, 3], [2 ** 30 - 1, 2]),
+    ([100000, 100000], [99999, 99999]), ([100000, 100000], [42949, 67301]), ([3, 7, 2 ** 20, 2 ** 20], [2, 6, 5, 9]),
+])
+@pytest.mark.parametrize("seed", [0, 2 ** 40, -(2 ** 40), ~(2 ** 33)])
+def test_folds_beyond_int32(px, layout, shape, coords, seed):
+    """Linear indexes past 2^31 (42949 * 100000 + 67301 = 2^32 + 5) and seeds beyond int32, exact in int64."""
+    want = fold_reference(seed, coords, shape)
+    assert seed != 0 or want == int(np.ravel_multi_index(coords, shape))
+    for number in (298, 299):
+        assert getattr(px, "_c_closure_%d" % number)(layout(coords), seed, len(shape), layout(shape)) == want
+    # The key fold takes the part before axis 1 as its seed.
+    assert px._c_closure_263(layout(coords), wrap64(seed * shape[0] + coords[0]), layout(shape)) == want
+
+
+@pytest.mark.parametrize("layout", LAYOUTS, ids=LAYOUT_IDS)
+@pytest.mark.parametrize("shape", [[2 ** 20, 2 ** 20, 4], [2 ** 30, 3], [100000, 100000], [7, 2 ** 31 - 1]])
+@pytest.mark.parametrize("lin", [2 ** 31 - 1, 2 ** 31, 2 ** 32 + 5, 2 ** 40 + 7, -(2 ** 40), ~(2 ** 33)])
+def test_digit_splits_beyond_int32(px, layout, shape, lin):
+    """Coordinates of linear indexes past 2^31, positive and negative; the part left for axis 0 in int64."""
+    nd = len(shape)
+    coords, left = split_reference(lin, shape, nd)
+    want = [wrap32(left)] + [coords[i] for i in range(1, nd)]
+    dest = layout([SENTINEL] * (nd + 1))
+    px._c_closure_264(dest, lin, layout(shape))
+    assert list(dest) == want + [SENTINEL]
+    res = layout([SENTINEL] * (nd + 1))
+    px._c_closure_266(lin, res, layout(shape))
+    assert list(res) == want + [SENTINEL]
+    k = layout([SENTINEL] * (nd + 1))
+    assert px._c_closure_265(k, nd, lin, layout(shape)) == left
+    assert list(k) == [SENTINEL] + want[1:] + [SENTINEL]

@@ -157,3 +157,27 @@ def test_w_stack_strides(px):
         px._c_closure_399(4, 1, st, LAYOUTS[2](stack_with([7, 65536, 65536, 3], 1)))
         assert list(st) == [3 * 2 ** 32, 3 * 65536, 3, 1]
     px._c_closure_399(1, 100, None, None)
+
+
+# Shapes whose strides pass 2^31 (one that is multiplied further), and presets beyond int32.
+BEYOND_INT32 = [((2 ** 20, 2 ** 20, 4), 1), ((2 ** 30, 3), 1), ((100000, 100000), 1), ((3, 7, 2 ** 20, 2 ** 20), 1),
+                ((2, 3, 4), 2 ** 33 + 1), ((5, 65536, 3), -(2 ** 40)), ((9, 2 ** 31 - 1, 2 ** 31 - 1), 5)]
+
+
+@pytest.mark.parametrize("layout", INT64_LAYOUTS, ids=INT64_LAYOUT_IDS)
+@pytest.mark.parametrize("shape, preset", BEYOND_INT32)
+def test_int64_strides_beyond_int32(px, layout, shape, preset):
+    nd = len(shape)
+    base = [SENTINEL] * (nd - 1) + [preset, SENTINEL]
+    want = reference(shape, nd, base, wrap64)
+    for entry in INT64_PLAIN:
+        s = layout(base)
+        run(px, entry, i32(shape), s, nd)
+        assert list(s) == want, entry[0]
+    # The same strides of the reversed shape, permuted back; and of a shape held on the w-stack.
+    s = layout(base)
+    px._c_closure_201(nd, i32(range(nd - 1, -1, -1)), s, i32(shape[::-1]))
+    assert list(s) == want
+    s = layout(base)
+    px._c_closure_399(nd, 3, s, stack_with(list(shape), 3))
+    assert list(s) == want

@@ -4,8 +4,9 @@ import pytest
 
 from support.arrays import i32, i64
 from support.records import Record, Term
-from support.structure import (LAYOUTS, Stacks, all_nidx, blank, call, model_sum, operand_args, rand_rec,
-                               reserve, result_args, segments, size, strictly_increasing, values)
+from support.structure import (LAYOUTS, Stacks, all_nidx, assert_sparse_result, blank, call, keys_at, model_sum,
+                               operand_args, rand_rec, reserve, result_args, segments, size, strictly_increasing,
+                               values, wide_record)
 
 
 def blocks(shape, axis):
@@ -178,3 +179,58 @@ def test_sort_runs_a_pass_on_every_other_axis(px):
     assert got == (b, a)
     # groups (i2, i3): 1 -> (0, 1), 2 -> (1, 0), 4 -> (0, 0), 11 -> (1, 1)
     assert st.x.i32[b:b + 4].tolist() == [2, 0, 1, 3]
+
+
+# ---------------------------------------------------------------------------
+# Keys past 2^31: large shapes, tiny arrays, wide native indexes
+# ---------------------------------------------------------------------------
+
+# d0, d2 and s0 = d1*d2 stay int32; the operand's and the result's keys do not.
+SUM_KEYS = [  # operand shape, summed axis, stored coordinates (some on one line along the axis)
+    ((256,) * 5, 3, [(0, 0, 0, 0, 5), (0, 0, 0, 7, 5), (1, 0, 0, 0, 0), (1, 2, 3, 4, 5), (255, 255, 255, 0, 255),
+                     (255, 255, 255, 255, 255)]),
+    ((2 ** 16, 2 ** 8, 2 ** 16), 1, [(0, 0, 1), (0, 5, 1), (2 ** 15, 3, 0), (2 ** 16 - 1, 0, 2 ** 16 - 1),
+                                     (2 ** 16 - 1, 2 ** 8 - 1, 2 ** 16 - 1)]),
+    ((2 ** 20, 2 ** 12), 1, [(0, 5), (2 ** 19, 0), (2 ** 19, 2 ** 12 - 1), (2 ** 20 - 1, 7)]),
+    ((2 ** 15, 4, 2 ** 15), 1, [(0, 3, 0), (2 ** 14, 0, 9), (2 ** 14, 2, 9), (2 ** 15 - 1, 3, 2 ** 15 - 1)]),
+]
+
+
+@pytest.mark.parametrize("layout", LAYOUTS)
+@pytest.mark.parametrize("shape, axis, stored", SUM_KEYS)
+def test_sparse_sum_keys_beyond_int32(px, layout, shape, axis, stored):
+    rec = wide_record(shape, keys_at(shape, stored), code=True)
+    st = Stacks(layout, size=max(4096, max(shape) + 64))
+    q, rnelem, pos = run_sparse_sum(px, st, rec, axis)
+    want = model_sum(rec, axis)
+    assert rnelem == want.nelem
+    assert pos == (rec.ncodeatom, rec.nelem, rnelem, rec.nnz)
+    assert_sparse_result(st, q, want)
+
+
+@pytest.mark.parametrize("prev, counted", [
+    ((0, 1), False),             # the element's own group (0, 1)
+    ((2 ** 32, 1), True),        # agrees with it in the low 32 bits
+    ((0, 2 ** 32 + 1), True),
+    ((-2 ** 32, 1 - 2 ** 32), True),
+])
+def test_count_pass_compares_whole_groups(px, prev, counted):
+    rec = Record((4, 3), [[Term(1, 1.0)]], [1])
+    st = Stacks()
+    p = st.put(rec)
+    (xperm, _), _ = sort_sparse(px, st, p, rec, 0)
+    got = call(px, 516, operand_args(p), st.arrays(), xperm_base=xperm, d0=1, d2=3, s0=12, prev_hi=prev[0],
+               prev_lo=prev[1], rnelem=7)
+    assert got == (0, 1, 8 if counted else 7)
+
+
+def test_count_pass_returns_wide_groups_it_is_given(px):
+    assert call(px, 516, blank(516), prev_hi=2 ** 40, prev_lo=-2 ** 40, rnelem=5) == (2 ** 40, -2 ** 40, 5)
+
+
+@pytest.mark.parametrize("layout", LAYOUTS)
+def test_dense_sum_keeps_wide_native_indexes(px, layout):
+    rec = wide_record((3, 4, 2), None, code=True)
+    st = Stacks(layout)
+    q, _ = run_dense_sum(px, st, rec, 1)
+    assert st.r.get(q) == model_sum(rec, 1)

@@ -3,8 +3,8 @@ import numpy as np
 import pytest
 
 from support.records import OP_CONST, OP_MUL, SENT_F64, Record, Term
-from support.structure import (LAYOUTS, Stacks, all_nidx, blank, call, model_offdiag, operand_args, pair_block,
-                               rand_rec, reserve, result_args, segments, values)
+from support.structure import (LAYOUTS, Stacks, all_nidx, blank, call, keys_at, model_offdiag, operand_args,
+                               pair_block, rand_rec, reserve, result_args, segments, values, wide_record)
 
 
 def run_scale(px, st, rec, a, b, scale):
@@ -112,3 +112,30 @@ def test_scale_reaches_the_kernel_at_double_precision(px):
     want = cofs * np.where([False, True, True, False], np.float64(0.1), 1.0)
     assert [e[0].cof for e in got] == want.tolist()
     assert [e[0].code[1] for e in got] == [(OP_CONST, 1.0), (OP_CONST, 0.1), (OP_CONST, 0.1), (OP_CONST, 1.0)]
+
+
+# ---------------------------------------------------------------------------
+# Keys past 2^31: large shapes, tiny arrays, wide native indexes
+# ---------------------------------------------------------------------------
+
+OFFDIAG_KEYS = [  # shape, pair axes, stored coordinates
+    ((3, 2 ** 16, 2 ** 16, 3), 0, 3, [(0, 0, 0, 1), (1, 5, 7, 1), (2, 0, 0, 2), (2, 2 ** 16 - 1, 2 ** 16 - 1, 0)]),
+    ((2 ** 16, 2 ** 16), 0, 1, [(0, 2 ** 16 - 1), (5, 5), (2 ** 15, 2 ** 15 + 1), (2 ** 16 - 1, 2 ** 16 - 1)]),
+    ((2 ** 16, 2 ** 16, 2, 2), 2, 3, [(0, 0, 1, 1), (7, 3, 0, 1), (2 ** 16 - 1, 2 ** 16 - 1, 1, 0),
+                                      (2 ** 16 - 1, 2 ** 16 - 1, 1, 1)]),
+    ((2, 2 ** 20, 2 ** 20, 2), 0, 3, [(0, 1, 2, 0), (0, 2 ** 20 - 1, 2 ** 20 - 1, 1), (1, 0, 0, 1),
+                                      (1, 2 ** 20 - 1, 2 ** 20 - 1, 0)]),
+    # the row's divisor d4*d3*d2 = 3 * 5 * (2^32 - 1) leaves -15 in its low 32 bits
+    ((3, 5, 2 ** 16 + 1, 2 ** 16 - 1, 3), 0, 4, [(0, 0, 0, 0, 2), (1, 4, 2 ** 16, 2 ** 16 - 2, 1),
+                                                 (2, 4, 2 ** 16, 2 ** 16 - 2, 2)]),
+]
+
+
+@pytest.mark.parametrize("layout", LAYOUTS)
+@pytest.mark.parametrize("shape, a, b, stored", OFFDIAG_KEYS)
+def test_sparse_scaling_keys_beyond_int32(px, layout, shape, a, b, stored):
+    rec = wide_record(shape, keys_at(shape, stored), code=True)
+    st = Stacks(layout)
+    q = run_scale(px, st, rec, a, b, -3.0)
+    assert st.r.get(q) == model_offdiag(rec, a, b, -3.0)
+    assert st.r.untouched_outside(segments(q))

@@ -4,8 +4,9 @@ import pytest
 
 from support.arrays import i32, i64
 from support.records import Record, Term
-from support.structure import (LAYOUTS, Stacks, all_nidx, blank, call, model_permute, operand_args, rand_rec,
-                               reserve, result_args, segments, strictly_increasing, strides, values)
+from support.structure import (LAYOUTS, Stacks, all_nidx, assert_sparse_result, blank, call, coords, keys_at, linear,
+                               model_permute, operand_args, rand_rec, reserve, result_args, segments,
+                               strictly_increasing, strides, values, wide_record)
 
 
 def inverse(axes):
@@ -186,3 +187,56 @@ def test_sparse_permutation_without_code(px):
 def test_sparse_permutation_of_nothing(px):
     call(px, 405, blank(405, "dperm", "dstride", "sp", "stride"), nd=3)
     assert call(px, 406, blank(406, "perm", "sp"), code_pos=1, elem_pos=2, term_pos=3) == (1, 2, 3)
+
+
+# ---------------------------------------------------------------------------
+# Keys past 2^31: large shapes, tiny arrays, wide native indexes
+# ---------------------------------------------------------------------------
+
+TRANSPOSE_KEYS = [  # operand shape (d0, d1), stored linear indexes
+    ((2 ** 30, 3), [2]),  # row 0, column 2: 2 * 2^30 = 2^31 in the (3, 2^30) result
+    ((2 ** 30, 3), [1, 2, 3 * 7 + 2, 3 * (2 ** 30 - 1), 3 * (2 ** 30 - 1) + 2]),
+    ((2 ** 31 - 1, 2), [0, 1, 2 * (2 ** 31 - 2), 2 * (2 ** 31 - 2) + 1]),
+    ((2 ** 16, 2 ** 16), [5, 2 ** 16 + 5, 2 ** 32 - 2 ** 16 + 5, 2 ** 32 - 1]),
+    ((100000, 100000), [99999, 100000 * 99999, 100000 * 99999 + 99998]),
+]
+
+
+@pytest.mark.parametrize("layout", LAYOUTS)
+@pytest.mark.parametrize("shape, sp", TRANSPOSE_KEYS)
+def test_sparse_transpose_keys_beyond_int32(px, layout, shape, sp):
+    rec = wide_record(shape, sp, code=True)
+    st = Stacks(layout, size=max(4096, shape[1] + 64))
+    q, _, _ = run_transpose(px, st, rec)
+    assert_sparse_result(st, q, model_permute(rec, (1, 0)))
+
+
+PERMUTE_KEYS = [  # operand shape, result axis j takes operand axis axes[j], stored coordinates
+    ((3, 2 ** 30), (1, 0), [(1, 5), (2, 7), (2, 2 ** 30 - 1)]),
+    ((2 ** 10, 2 ** 11, 2 ** 12), (2, 0, 1),
+     [(0, 0, 5), (0, 1, 3), (2 ** 9, 5, 7), (2 ** 10 - 1, 2 ** 11 - 1, 2 ** 12 - 1)]),
+    ((5, 2 ** 15, 2 ** 17), (1, 2, 0), [(0, 0, 1), (1, 0, 0), (4, 2 ** 15 - 1, 3), (4, 2 ** 15 - 1, 2 ** 17 - 1)]),
+]
+
+
+@pytest.mark.parametrize("layout", LAYOUTS)
+@pytest.mark.parametrize("shape, axes, stored", PERMUTE_KEYS)
+def test_sparse_permutation_keys_beyond_int32(px, layout, shape, axes, stored):
+    rec = wide_record(shape, keys_at(shape, stored), code=True)
+    st = Stacks(layout)
+    q, pos, sp = run_sparse_permute(px, st, rec, axes, st.fmt)
+    rshape = [shape[a] for a in axes]
+    assert sp.tolist() == [linear([coords(k, shape)[a] for a in axes], rshape) for k in rec.sp]
+    assert pos == (rec.ncodeatom, rec.nelem, rec.nnz)
+    assert_sparse_result(st, q, model_permute(rec, axes))
+
+
+@pytest.mark.parametrize("layout", LAYOUTS)
+def test_dense_permutation_and_transpose_keep_wide_native_indexes(px, layout):
+    rec = wide_record((2, 3, 4), None, code=True)
+    st = Stacks(layout)
+    q = run_dense_permute(px, st, rec, (2, 0, 1), st.fmt)
+    assert st.r.get(q) == model_permute(rec, (2, 0, 1))
+    rec = wide_record((3, 4), None, code=True)
+    q, _, _ = run_transpose(px, st, rec)
+    assert st.r.get(q) == model_permute(rec, (1, 0))

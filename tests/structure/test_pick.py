@@ -5,7 +5,7 @@ import pytest
 from support.arrays import i32, i64, strided
 from support.records import Record, Term
 from support.structure import (LAYOUTS, Stacks, all_nidx, blank, call, model_lookup, model_pick, operand_args,
-                               rand_rec, reserve, result_args, segments, values)
+                               rand_rec, reserve, result_args, segments, values, wide_record)
 
 
 def run_positional(px, st, rec, idxs, term_pos=0, code_pos=0):
@@ -164,3 +164,38 @@ def test_reversed_index_view(px):
     idxs = i64([0, 1, 3, 2])[::-1]  # negative element stride
     q, _, _ = run_positional(px, st, rec, idxs)
     assert [e[0].nidx for e in st.r.get(q).elems] == [2, 3, 1, 0]
+
+
+# ---------------------------------------------------------------------------
+# Keys past 2^31: large shapes, tiny arrays, wide native indexes
+# ---------------------------------------------------------------------------
+
+LOOKUP_KEYS = [  # stored linear indexes of a (2^21, 2^21) operand, keys looked up
+    ([5, 2 ** 31 - 1, 2 ** 31, 2 ** 32 + 5],
+     [2 ** 32 + 5, 5, 2 ** 31, 2 ** 31 - 1, 2 ** 32 + 4, 2 ** 31 + 1, 2 ** 32]),
+    ([2 ** 40], [2 ** 40, 0, 2 ** 40 + 1, 2 ** 40 - 1]),
+    ([1, 2 ** 32 + 1, 2 ** 33 + 1, 2 ** 42 - 1], [2 ** 33 + 1, 2 ** 32 + 1, 1, 2 ** 32, 2 ** 42 - 1, 2 ** 33]),
+]
+
+
+@pytest.mark.parametrize("layout", LAYOUTS)
+@pytest.mark.parametrize("sp, keys", LOOKUP_KEYS)
+def test_lookup_pick_keys_beyond_int32(px, layout, sp, keys):
+    rec = wide_record((2 ** 21, 2 ** 21), sp, code=True)
+    st = Stacks(layout)
+    idxs = i64(keys, st.fmt)
+    q, counts, pos, positions = run_lookup(px, st, rec, strided(idxs) if layout == "strided" else idxs)
+    assert positions == [sp.index(k) if k in sp else -1 for k in keys]
+    assert pos == counts
+    assert st.r.get(q) == model_lookup(rec, keys)
+    assert st.r.untouched_outside(segments(q))
+
+
+@pytest.mark.parametrize("layout", LAYOUTS)
+def test_positional_pick_keeps_wide_native_indexes(px, layout):
+    rec = wide_record((7,), None, code=True)
+    st = Stacks(layout)
+    idxs = [6, 0, 3, 3, 5]
+    q, counts, pos = run_positional(px, st, rec, i64(idxs, st.fmt))
+    assert pos == counts
+    assert st.r.get(q) == model_pick(rec, idxs)

@@ -4,8 +4,9 @@ import pytest
 
 from support.arrays import i32
 from support.records import Record, Term
-from support.structure import (LAYOUTS, Stacks, all_nidx, call, model_repeat, operand_args, rand_rec, reserve,
-                               result_args, segments, size, strictly_increasing, values)
+from support.structure import (LAYOUTS, Stacks, all_nidx, assert_sparse_result, call, keys_at, model_repeat,
+                               operand_args, rand_rec, reserve, result_args, segments, size, strictly_increasing,
+                               values, wide_record)
 
 
 def run_repeat(px, st, rec, axis, reps):
@@ -111,3 +112,35 @@ def test_sparse_repeat_block_extent_beyond_int32(px):
     st = Stacks()
     q = run_repeat(px, st, rec, 1, 2)
     assert st.r.get(q).sp == [6, 4900000006, 9800350006, 14700350006]
+
+
+# ---------------------------------------------------------------------------
+# Keys past 2^31: large shapes, tiny arrays, wide native indexes
+# ---------------------------------------------------------------------------
+
+# The extents d0, d1, d2, d1*d2, rd1 and l*d1 stay int32; the keys do not.
+REPEAT_KEYS = [  # operand shape, axis, reps, stored coordinates
+    ((2 ** 20, 2 ** 10, 4), 1, 3, [(0, 0, 1), (0, 2 ** 10 - 1, 3), (7, 5, 0), (2 ** 20 - 1, 2 ** 10 - 1, 3)]),
+    ((100000, 100000), 1, 2, [(0, 99999), (1, 0), (99999, 5), (99999, 99999)]),
+    ((2 ** 16, 3, 2 ** 12), 1, 5,
+     [(2 ** 15, 0, 0), (2 ** 15, 2, 7), (2 ** 15 + 1, 1, 0), (2 ** 16 - 1, 2, 2 ** 12 - 1)]),
+    ((2 ** 31 - 1, 1), 1, 2, [(0, 0), (2 ** 30, 0), (2 ** 31 - 2, 0)]),
+    ((2 ** 10, 2 ** 20), 0, 3, [(0, 5), (2 ** 10 - 1, 2 ** 20 - 1)]),
+]
+
+
+@pytest.mark.parametrize("layout", LAYOUTS)
+@pytest.mark.parametrize("shape, axis, reps, stored", REPEAT_KEYS)
+def test_sparse_repeat_keys_beyond_int32(px, layout, shape, axis, reps, stored):
+    rec = wide_record(shape, keys_at(shape, stored), code=True)
+    st = Stacks(layout)
+    q = run_repeat(px, st, rec, axis, reps)
+    assert_sparse_result(st, q, model_repeat(rec, axis, reps))
+
+
+@pytest.mark.parametrize("layout", LAYOUTS)
+def test_dense_repeat_keeps_wide_native_indexes(px, layout):
+    rec = wide_record((2, 3, 2), None, code=True)
+    st = Stacks(layout)
+    q = run_repeat(px, st, rec, 1, 3)
+    assert st.r.get(q) == model_repeat(rec, 1, 3)

@@ -4,8 +4,9 @@ import pytest
 
 from support.arrays import i32, i64, strided
 from support.records import Record, Term
-from support.structure import (LAYOUTS, Stacks, all_nidx, blank, call, model_slice, operand_args, rand_rec,
-                               reserve, result_args, segments, strictly_increasing, strides, values)
+from support.structure import (LAYOUTS, Stacks, all_nidx, blank, call, keys_at, model_slice, operand_args,
+                               rand_rec, reserve, result_args, segments, strictly_increasing, strides, values,
+                               wide_record)
 
 
 def run_slice(px, st, rec, first, last, rnelem=0, fmt="q"):
@@ -142,3 +143,39 @@ def test_sparse_slice_offset_times_stride_beyond_int32(px):
     st = Stacks()
     q, (_, rnelem, _), _ = run_slice(px, st, rec, (0, 0), (4, n))
     assert rnelem == 1 and st.r.get(q).sp == [3 * n + 5]
+
+
+# ---------------------------------------------------------------------------
+# Keys past 2^31: large shapes, tiny arrays, wide native indexes
+# ---------------------------------------------------------------------------
+
+SLICE_KEYS = [  # operand shape, box first and last, stored coordinates
+    ((2 ** 20, 2 ** 20, 4), (1, 2 ** 19, 1), (2 ** 20, 2 ** 20, 4),
+     [(0, 2 ** 19, 1), (1, 2 ** 19, 0), (1, 2 ** 19, 1), (5, 2 ** 19 + 7, 3), (2 ** 20 - 1, 2 ** 20 - 1, 3)]),
+    ((100000, 100000), (99990, 1), (100000, 100000), [(5, 5), (99990, 0), (99990, 1), (99999, 99999)]),
+    ((3, 2 ** 31 - 1), (1, 2 ** 31 - 9), (3, 2 ** 31 - 1),
+     [(1, 2 ** 31 - 10), (1, 2 ** 31 - 9), (2, 2 ** 31 - 2)]),
+    ((2 ** 16, 2 ** 16, 2 ** 8), (2 ** 15, 0, 5), (2 ** 16, 2 ** 16, 6),
+     [(2 ** 15, 0, 5), (2 ** 15 + 1, 3, 4), (2 ** 16 - 1, 2 ** 16 - 1, 5), (2 ** 16 - 1, 2 ** 16 - 1, 6)]),
+]
+
+
+@pytest.mark.parametrize("layout", LAYOUTS)
+@pytest.mark.parametrize("shape, first, last, stored", SLICE_KEYS)
+def test_sparse_slice_keys_beyond_int32(px, layout, shape, first, last, stored):
+    rec = wide_record(shape, keys_at(shape, stored), code=True)
+    st = Stacks(layout)
+    q, counts, pos = run_slice(px, st, rec, first, last, fmt=st.fmt)
+    want = model_slice(rec, first, last)
+    assert counts == pos == (want.ncodeatom, want.nelem, want.nnz)
+    assert st.r.get(q) == want
+    assert st.r.untouched_outside(segments(q))
+
+
+@pytest.mark.parametrize("layout", LAYOUTS)
+def test_dense_slice_keeps_wide_native_indexes(px, layout):
+    rec = wide_record((4, 3, 5), None, code=True)
+    st = Stacks(layout)
+    q, counts, pos = run_slice(px, st, rec, (1, 0, 2), (3, 3, 5), fmt=st.fmt)
+    assert counts == pos
+    assert st.r.get(q) == model_slice(rec, (1, 0, 2), (3, 3, 5))

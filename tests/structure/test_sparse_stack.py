@@ -4,8 +4,9 @@ import pytest
 
 from support.arrays import i32, i64
 from support.records import OP_CONST, Record, Term
-from support.structure import (Stacks, all_nidx, call, model_stack, rand_rec, run_stack, segments,
-                               strictly_increasing, values)
+from support.structure import (Stacks, all_nidx, assert_sparse_result, call, keys_at, model_stack, rand_rec,
+                               run_stack, segments, stacked_key, stacked_shape, strictly_increasing, values,
+                               wide_record)
 
 
 @pytest.mark.parametrize("d1s, first, want", [
@@ -182,3 +183,83 @@ def test_key_sort_runs_a_pass_on_every_axis(px):
                xkey_base=xkey, xptr_base=xptr)
     assert got == (b, a)
     assert x.i32[b:b + len(keys)].tolist() == [1, 3, 2, 0]
+
+
+# ---------------------------------------------------------------------------
+# Keys past 2^31: large shapes, tiny arrays, wide native indexes
+# ---------------------------------------------------------------------------
+
+# The key sort needs a bucket slot per position on an axis, so every extent
+# stays moderate while the result's size passes 2^31.
+INNER_KEYS = [  # stacking axis, operands: (shape, stored coordinates, code)
+    (1, [((2 ** 11, 2 ** 10, 2 ** 11), [(0, 0, 5), (1, 3, 0), (2 ** 11 - 1, 2 ** 10 - 1, 2 ** 11 - 1)], True),
+         ((2 ** 11, 2 ** 10, 2 ** 11), [(0, 0, 5), (2 ** 10, 7, 1), (2 ** 11 - 1, 0, 0)], False)]),
+    (1, [((256, 100, 256, 256), [(0, 99, 255, 255), (128, 0, 0, 1), (255, 99, 3, 7)], False),
+         ((256, 0, 256, 256), [], False),
+         ((256, 156, 256, 256), [(0, 0, 0, 0), (128, 0, 0, 0), (255, 155, 255, 255)], True)]),
+    (2, [((3, 2 ** 16, 2 ** 15), [(0, 0, 1), (2, 2 ** 16 - 1, 2 ** 15 - 1)], True),
+         ((3, 2 ** 16, 2 ** 15), [(1, 5, 0), (2, 2 ** 16 - 1, 0)], True)]),
+]
+
+
+@pytest.mark.parametrize("layout", ["plain", "strided", "l"])
+@pytest.mark.parametrize("axis, operands", INNER_KEYS)
+def test_inner_axis_keys_beyond_int32(px, layout, axis, operands):
+    recs = [wide_record(shape, keys_at(shape, stored), code) for shape, stored, code in operands]
+    rshape = stacked_shape([r.shape for r in recs], axis)
+    st = Stacks(layout, size=max(4096, max(rshape) + 64))
+    q, info = run_stack(px, st, recs, axis)
+    assert info["fill"] == 429
+    assert_sparse_result(st, q, model_stack(recs, axis, rshape))
+
+
+KEY_PASS_KEYS = [  # d2, operands: (extent on the stacking axis, stored linear indexes or the count of a dense one)
+    # a dense (2, 1, 2) operand beside a sparse (2, 2^30, 2) one: the dense
+    # elements of outer index 1 land past 2^31
+    (2, [(1, 4), (2 ** 30, [1, 2 ** 31 - 1, 2 ** 31, 2 ** 32 - 1])]),
+    # (2^31 - 1, 2) after an empty operand: outer index times rd1 passes 2^31
+    (1, [(1, []), (2, [0, 3, 2 ** 32 - 4, 2 ** 32 - 3])]),
+    # (2^10, 3, 2^20) and (2^10, 5, 2^20)
+    (2 ** 20, [(3, [5, 3 * 2 ** 20 + 7, 3 * 2 ** 30 - 1]), (5, [2 ** 20, 5 * 2 ** 30 - 1])]),
+]
+
+
+@pytest.mark.parametrize("layout", ["plain", "strided", "l"])
+@pytest.mark.parametrize("d2, operands", KEY_PASS_KEYS)
+def test_key_pass_beyond_int32(px, layout, d2, operands):
+    st = Stacks(layout)
+    d1s = [v for v, _ in operands]
+    offset = [sum(d1s[:k]) for k in range(len(d1s))]
+    lins, sp_base, hassp = [], [], []
+    for k, (_, stored) in enumerate(operands):
+        sparse = isinstance(stored, list)
+        lin = stored if sparse else list(range(stored))
+        sp_base.append(st.w.alloc("i64", len(lin)) if sparse else 0)
+        if sparse:
+            st.w.i64[sp_base[k]:sp_base[k] + len(lin)] = lin
+        hassp.append(int(sparse))
+        lins += [(k, j, x) for j, x in enumerate(lin)]
+    n, x = len(lins), st.x
+    xkey, xop, xel = x.alloc("i64", n), x.alloc("i32", n), x.alloc("i32", n)
+    call(px, 427, st.arrays(), d1s=i32(d1s), d2=d2, hassp=i32(hassp), n=len(operands),
+         nelem=i32([len(stored) if isinstance(stored, list) else stored for _, stored in operands]),
+         offset=i32(offset), rd1=sum(d1s), sp_base=i32(sp_base), xop_base=xop, xel_base=xel, xkey_base=xkey)
+    assert x.i64[xkey:xkey + n].tolist() == [stacked_key(lin, d2, d1s[k], sum(d1s), offset[k])
+                                             for k, _, lin in lins]
+    assert x.i32[xop:xop + n].tolist() == [k for k, _, _ in lins]
+    assert x.i32[xel:xel + n].tolist() == [j for _, j, _ in lins]
+
+
+def test_key_sort_of_keys_beyond_int32(px):
+    # keys of a (256, 256, 256, 256, 256) result, some agreeing in their low 32 bits, sort apart
+    keys = [2 ** 32 + 5, 5, 2 ** 40 - 1, 2 ** 32, 2 ** 31, 2 ** 31 - 1, 2 ** 33 + 2 ** 31, 2 ** 24 + 5]
+    st = Stacks("strided")
+    sb = st.r.alloc("i32", 5)
+    st.r.i32[sb:sb + 5] = [256] * 5
+    xkey = st.x.alloc("i64", len(keys))
+    st.x.i64[xkey:xkey + len(keys)] = keys
+    a, b, xptr = st.x.alloc("i32", len(keys)), st.x.alloc("i32", len(keys)), st.x.alloc("i32", 257)
+    got = call(px, 428, st.arrays(), xperm_base=a, rnd=5, rnelem=len(keys), rshape_base=sb, xperm2_base=b,
+               xkey_base=xkey, xptr_base=xptr)
+    assert got == (b, a)
+    assert st.x.i32[b:b + len(keys)].tolist() == sorted(range(len(keys)), key=keys.__getitem__)

@@ -4,8 +4,8 @@ import pytest
 
 from support.arrays import i32, strided
 from support.records import OP_CONST, Record, Term
-from support.structure import (LAYOUTS, Stacks, all_nidx, call, model_stack, operand_table, rand_rec,
-                               run_stack, segments, strictly_increasing, values)
+from support.structure import (LAYOUTS, Stacks, all_nidx, assert_sparse_result, call, model_stack, operand_table,
+                               rand_rec, run_stack, segments, stacked_shape, strictly_increasing, values, wide_record)
 
 
 def check(px, st, shapes, hassp, axis, alldense=1, mismatch=0):
@@ -179,3 +179,35 @@ def test_axis0_offsets_beyond_int32(px):
     q, info = run_stack(px, st, [a, b, a], 0)
     assert info["fill"] == 425
     assert st.r.get(q).sp == [n - 1, n, 3 * n - 2, 4 * n - 1]
+
+
+# ---------------------------------------------------------------------------
+# Keys past 2^31: large shapes, tiny arrays, wide native indexes
+# ---------------------------------------------------------------------------
+
+AXIS0_KEYS = [  # operands along axis 0: (shape, stored linear indexes or None for dense, code)
+    [((2 ** 30, 3), [2, 3 * 2 ** 30 - 1], True), ((2, 3), None, False), ((2 ** 29, 3), [0, 3 * 2 ** 29 - 1], False)],
+    [((2, 2 ** 30), [2 ** 30 + 5, 2 ** 31 - 1], False), ((1, 2 ** 30), [], False),
+     ((3, 2 ** 30), [0, 2 ** 31 + 5, 3 * 2 ** 30 - 1], True)],
+    [((2 ** 16, 2 ** 16), [5, 2 ** 32 - 1], True), ((2 ** 15, 2 ** 16), [5, 2 ** 31 - 1], True)],
+]
+
+
+@pytest.mark.parametrize("layout", LAYOUTS)
+@pytest.mark.parametrize("operands", AXIS0_KEYS)
+def test_axis0_keys_beyond_int32(px, layout, operands):
+    recs = [wide_record(shape, sp, code) for shape, sp, code in operands]
+    st = Stacks(layout)
+    q, info = run_stack(px, st, recs, 0)
+    assert info["fill"] == 425
+    assert_sparse_result(st, q, model_stack(recs, 0, stacked_shape([r.shape for r in recs], 0)))
+
+
+@pytest.mark.parametrize("layout", LAYOUTS)
+def test_dense_stack_keeps_wide_native_indexes(px, layout):
+    recs = [wide_record((2, 3), None, code=True), wide_record((2, 1), None)]
+    st = Stacks(layout)
+    q, info = run_stack(px, st, recs, 1)
+    assert info["fill"] == 422
+    got = st.r.get(q)
+    assert got == model_stack(recs, 1, got.shape)

@@ -4,9 +4,9 @@ import pytest
 
 from support.arrays import i32, i64
 from support.records import OP_CONST, OP_MUL, SENT_F64, Record, Term
-from support.structure import (LAYOUTS, Stacks, all_nidx, blank, call, model_symmetric, operand_args,
-                               pair_block, rand_rec, reserve, result_args, segments, strictly_increasing,
-                               strides, values)
+from support.structure import (LAYOUTS, Stacks, all_nidx, assert_sparse_result, blank, call, keys_at, model_symmetric,
+                               operand_args, pair_block, rand_rec, reserve, result_args, segments,
+                               strictly_increasing, strides, values, wide_record)
 
 
 def run_dense(px, st, rec, a, b, fmt="q"):
@@ -154,3 +154,36 @@ def test_sparse_pair_beyond_int32(px):
     got = st.r.get(q)
     assert got.sp == [1, n, 2 * n - 1, (n - 1) * n + 1]
     assert got.elems == [[H(1)], [H(1)], [H(2), H(3)], [H(3), H(2)]]
+
+
+# ---------------------------------------------------------------------------
+# Keys past 2^31: large shapes, tiny arrays, wide native indexes
+# ---------------------------------------------------------------------------
+
+SYMMETRIC_KEYS = [  # shape, pair axes, stored coordinates
+    # (0, 0, 5) at key 5 and (1, 0, 5) at 2^32 + 5 agree in their low 32 bits,
+    # and so do their transposes; (1, 5, 0) is the transpose of (1, 0, 5)
+    ((2, 2 ** 16, 2 ** 16), 1, 2, [(0, 0, 5), (0, 2 ** 16 - 1, 3), (1, 0, 5), (1, 5, 0), (1, 7, 7)]),
+    ((2 ** 16, 3, 2 ** 16), 0, 2, [(1, 0, 5), (5, 0, 1), (9, 1, 9), (2 ** 16 - 1, 2, 0)]),
+    ((2 ** 16, 2 ** 16, 3), 0, 1, [(0, 1, 2), (1, 0, 2), (3, 3, 1), (2 ** 16 - 1, 2 ** 16 - 2, 0)]),
+    # keys and transposed keys on both sides of 2^31
+    ((46341, 46341), 0, 1, [(0, 46340), (46339, 46340), (46340, 0), (46340, 46340)]),
+]
+
+
+@pytest.mark.parametrize("layout", LAYOUTS)
+@pytest.mark.parametrize("shape, a, b, stored", SYMMETRIC_KEYS)
+def test_sparse_keys_beyond_int32(px, layout, shape, a, b, stored):
+    rec = wide_record(shape, keys_at(shape, stored), code=True)
+    st = Stacks(layout, size=max(4096, max(shape) + 64))
+    q, (rnca, rnelem, rnnz), pos = run_sparse(px, st, rec, a, b, st.fmt)
+    assert pos == (rnca, rnelem, rec.nelem, rec.nelem, rnnz)
+    assert_sparse_result(st, q, model_symmetric(rec, a, b))
+
+
+@pytest.mark.parametrize("layout", LAYOUTS)
+def test_dense_keeps_wide_native_indexes(px, layout):
+    rec = wide_record((2, 3, 2, 3), None, code=True)
+    st = Stacks(layout)
+    q, _, _ = run_dense(px, st, rec, 1, 3, st.fmt)
+    assert st.r.get(q) == model_symmetric(rec, 1, 3)

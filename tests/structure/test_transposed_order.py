@@ -76,3 +76,28 @@ def test_stable_passes(px):
 def test_nothing_stored(px):
     call(px, 550, blank(550, "dim", "stride"), nelem=0)
     call(px, 548, blank(548), nelem=0)
+
+
+# ---------------------------------------------------------------------------
+# Keys past 2^31: large shapes, tiny arrays
+# ---------------------------------------------------------------------------
+
+TRANSPOSED_KEYS = [  # shape, pair axes, stored coordinates
+    # keys 5 and 2^32 + 5 agree in their low 32 bits, and so do their transposes
+    ((2, 2 ** 16, 2 ** 16), 1, 2, [(0, 0, 5), (0, 2 ** 16 - 1, 3), (1, 0, 5), (1, 5, 0), (1, 7, 7)]),
+    ((2 ** 16, 3, 2 ** 16), 0, 2, [(0, 2, 2 ** 16 - 1), (1, 0, 5), (5, 0, 1), (2 ** 16 - 1, 2, 0)]),
+    ((3, 2 ** 12, 2 ** 8, 2 ** 12, 3), 1, 3,
+     [(0, 0, 0, 2 ** 12 - 1, 0), (0, 9, 255, 3, 2), (2, 2 ** 12 - 1, 1, 0, 1), (2, 2 ** 12 - 1, 255, 2 ** 12 - 1, 2)]),
+    ((46341, 46341), 0, 1, [(0, 46340), (46339, 46340), (46340, 0), (46340, 46340)]),
+]
+
+
+@pytest.mark.parametrize("layout", ["plain", "strided", "l"])
+@pytest.mark.parametrize("shape, a, b, stored", TRANSPOSED_KEYS)
+def test_keys_beyond_int32(px, layout, shape, a, b, stored):
+    sp = sorted(linear(c, shape) for c in stored)
+    dim = pair_block(shape, a, b)
+    st = Stacks(layout, size=max(4096, max(dim) + 64))
+    _, _, tkeys, perm = transposed_order(px, st, sp, dim, fmt=st.fmt)
+    assert tkeys == [transposed(k, shape, a, b) for k in sp]
+    assert perm == sorted(range(len(sp)), key=tkeys.__getitem__)

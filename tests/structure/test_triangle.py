@@ -4,8 +4,8 @@ import pytest
 
 from support.arrays import i32, i64
 from support.records import Record, Term
-from support.structure import (LAYOUTS, Stacks, all_nidx, blank, call, model_triangle, operand_args,
-                               pair_block, rand_rec, reserve, result_args, segments, strides, values)
+from support.structure import (LAYOUTS, Stacks, all_nidx, blank, call, model_lookup, model_triangle, operand_args,
+                               pair_block, rand_rec, reserve, result_args, segments, strides, values, wide_record)
 
 
 def run_triangle(px, st, rec, a, b, lower, fmt="q"):
@@ -117,3 +117,68 @@ def test_nothing_stored_with_absent_arrays(px):
     ri = i32([0, -1, -1, -1])
     assert call(px, 540, blank(540), ri32=ri, hassp=1, rnelem=3, term_pos=5, code_pos=6) == (6, 5)
     assert ri.tolist() == [0, 5, 5, 5]
+
+
+# ---------------------------------------------------------------------------
+# Keys at the top of their range: the triangle's keys are formed in int32, so
+# a caller keeps every position below 2^31; these cases reach 2^31 - 1.
+# ---------------------------------------------------------------------------
+
+def triangle_tail(dim, lower, first_outer, first_row):
+    """Block coordinates of the triangle positions from (first_outer, first_row) on, in row-major order."""
+    out = []
+    for i0 in range(first_outer, dim[0]):
+        for i1 in range(first_row if i0 == first_outer else 0, dim[1]):
+            for i2 in range(dim[2]):
+                for i3 in (range(i1 + 1) if lower else range(i1, dim[3])):
+                    out += [(i0, i1, i2, i3, i4) for i4 in range(dim[4])]
+    return out
+
+
+TOP_KEYS = [  # shape, pair axes, lower, the tail's first (outer, row), stored block coordinates
+    ((2 ** 29, 2, 2), 1, 2, True, (2 ** 29 - 2, 0),
+     [(0, 0, 0, 1, 0), (2 ** 29 - 2, 0, 0, 0, 0), (2 ** 29 - 2, 0, 0, 1, 0), (2 ** 29 - 1, 1, 0, 0, 0),
+      (2 ** 29 - 1, 1, 0, 1, 0)]),
+    ((2 ** 29, 2, 2), 1, 2, False, (2 ** 29 - 2, 0),
+     [(0, 1, 0, 0, 0), (2 ** 29 - 2, 1, 0, 0, 0), (2 ** 29 - 2, 1, 0, 1, 0), (2 ** 29 - 1, 0, 0, 1, 0),
+      (2 ** 29 - 1, 1, 0, 1, 0)]),
+    ((2, 2 ** 15, 2 ** 15), 1, 2, False, (1, 2 ** 15 - 3),
+     [(0, 5, 0, 3, 0), (1, 2 ** 15 - 3, 0, 2 ** 15 - 2, 0), (1, 2 ** 15 - 2, 0, 2 ** 15 - 3, 0),
+      (1, 2 ** 15 - 1, 0, 2 ** 15 - 1, 0)]),
+]
+
+
+@pytest.mark.parametrize("layout", LAYOUTS)
+@pytest.mark.parametrize("shape, a, b, lower, first, stored", TOP_KEYS)
+def test_sparse_triangle_keys_up_to_the_int32_limit(px, layout, shape, a, b, lower, first, stored):
+    # The fill runs over the triangle's last keys only: the operand stores
+    # nothing of the triangle before them, so the whole fill would close every
+    # earlier element empty and end exactly like this.
+    dim = pair_block(shape, a, b)
+    stride = strides(dim)
+    at = lambda c: sum(x * s for x, s in zip(c, stride))
+    rec = wide_record(shape, sorted(at(c) for c in stored), code=True)
+    keys = [at(c) for c in triangle_tail(dim, lower, *first)]
+    assert keys[-1] <= 2 ** 31 - 1 and max(rec.sp) == 2 ** 31 - 1
+    st = Stacks(layout)
+    p = st.put(rec)
+    ops, arr = operand_args(p), st.arrays()
+    d, s = i32(dim), i32(stride)
+    counts = call(px, 536, ops, arr, dim=d, stride=s, rncodeatom=0, rnnz=0, tril=int(lower))
+    q = reserve(st.r, shape, len(keys), counts[1], counts[0], True)
+    st.r.i64[q.sp_base:q.sp_base + len(keys)] = keys
+    pos = call(px, 540, ops, result_args(q), arr, code_pos=0, rnelem=len(keys), term_pos=0, rncodeatom=counts[0])
+    want = model_lookup(rec, keys)
+    assert pos == counts == (want.ncodeatom, want.nnz)
+    got = st.r.get(q)
+    assert got.sp == keys and got.elems == want.elems
+    assert st.r.untouched_outside(segments(q))
+
+
+@pytest.mark.parametrize("layout", LAYOUTS)
+@pytest.mark.parametrize("lower", [True, False])
+def test_dense_triangle_keeps_wide_native_indexes(px, layout, lower):
+    rec = wide_record((2, 3, 4, 3), None, code=True)
+    st = Stacks(layout)
+    q, _, _ = run_triangle(px, st, rec, 1, 3, lower)
+    assert st.r.get(q) == model_triangle(rec, 1, 3, lower)

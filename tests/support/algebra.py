@@ -9,6 +9,9 @@
   are compared with numpy in.
 * Models of the operations on `Record`s, giving the exact record (terms in
   order, atoms, suffixes, fillers) a kernel must write.
+* Keys and positions past 2^31: `WIDE_SHAPE`, `WIDE_LISTS` (a record's keys
+  beside a list of positions), `LIST_VIEW`, and `ptr_past_int32`, which
+  moves an operand's ptr segment across position 2^31.
 
 The operand-side argument names of a record come from `operand_args` (no
 prefix) or `prefixed(p, "a")` / `prefixed(p, "b")` for two operands; a
@@ -18,6 +21,7 @@ from collections import ChainMap
 
 import numpy as np
 
+from support.arrays import lazy_copy
 from support.records import OP_CONST, OP_MUL, SENT_F64, Placed, Record, Term, tensor
 
 ARGS = {n: s.split() for n, s in {
@@ -243,3 +247,30 @@ def model_scalar(rec, alpha):
     code = code_of(rec)
     return Record(rec.shape, [weighted_elem(e, alpha, code, False) for e in rec.elems],
                   list(rec.sp) if rec.sp is not None else None)
+
+
+# ---------------------------------------------------------------------------
+# Keys and positions past 2^31
+# ---------------------------------------------------------------------------
+
+WIDE_SHAPE = (2 ** 20, 2 ** 20, 4)  # 2^42 positions: keys on both sides of 2^31 and 2^32
+
+# A sparse record's keys beside a list of positions (a sparse vector or a pattern) past 2^31: 3 and 2^33 + 3
+# agree in their low 32 bits, 2^31 and 2^32 - 1 are negative in 32 bits.
+WIDE_LISTS = [
+    ([5, 2 ** 33 + 3], [3, 2 ** 33 + 3]),
+    ([2 ** 31, 2 ** 32 - 1, 2 ** 40], [2 ** 31 - 1, 2 ** 32 - 1, 2 ** 40, 2 ** 41]),
+    ([1, 2 ** 32 + 1], [1, 2 ** 32, 2 ** 32 + 1]),
+]
+
+# The int64 view (int64_view) of such a list on each stack layout of support.structure.
+LIST_VIEW = {"plain": "q", "strided": "strided", "l": "l"}
+
+
+def ptr_past_int32(stack, p):
+    """A lazily mapped copy of a stack's int32 array with the ptr segment of the record placed at p moved to
+    2^31 - 2, so that its entries lie on both sides of position 2^31: (the array, the new ptr base)."""
+    high = 2 ** 31 - 2
+    i32 = lazy_copy(stack.i32, high + p.nelem + 4)
+    i32[high:high + p.nelem + 1] = stack.i32[p.ptr_base:p.ptr_base + p.nelem + 1]
+    return i32, high

@@ -3,6 +3,8 @@ pre-filled with a sentinel whose untouched slots (gaps of strided views
 included) can be checked afterwards."""
 import numpy as np
 
+from support.arrays import lazy_zeros
+
 SENTINEL = -777
 
 # Layouts an array argument is passed in: contiguous, int64 with the format
@@ -71,3 +73,32 @@ def row_major_strides(shape):
 def random_pattern(rng, size, density=0.4):
     """A strictly ascending random pattern below `size`."""
     return np.flatnonzero(rng.random(size) < density).astype(np.int64)
+
+
+def lazy(n, dtype, layout="plain"):
+    """A zero array of n entries in the given layout whose memory is committed only where it is
+    touched (support.arrays.lazy_zeros): positions past 2^31 with a few pages of memory."""
+    return lazy_zeros(n, _dtype(dtype, layout), 3 if layout == "strided" else 1)
+
+
+def low32(v):
+    """The int32 value of the low 32 bits of the integer v."""
+    return (int(v) + 2**31) % 2**32 - 2**31
+
+
+def box_model(shape, sp, first, last):
+    """The entries of the pattern `sp` (exact integers) inside the box first <= x < last of `shape`,
+    as pairs (entry number, row-major linear index of x - first in the box's own shape)."""
+    bst = row_major_strides([b - a for a, b in zip(first, last)])
+    kept = []
+    for i, v in enumerate(sp):
+        x = coordinates(v, shape)
+        if all(a <= c < b for a, c, b in zip(first, x, last)):
+            kept.append((i, sum((c - a) * s for c, a, s in zip(x, first, bst))))
+    return kept
+
+
+def coordinates(v, shape):
+    """Coordinates of the linear index v (an exact integer) in `shape`."""
+    st = row_major_strides(shape)
+    return [(int(v) // st[k]) % shape[k] for k in range(len(shape))]

@@ -5,6 +5,7 @@ Additive only: other index-set tests import from here.
 """
 import numpy as np
 
+from support.arrays import lazy_zeros
 from support.structure import strides  # noqa: F401  (row-major strides, last 1)
 
 # Ways to hand over a rank-1 array: contiguous or as a strided view.
@@ -87,3 +88,9 @@ def radix_order(sp, shape, axes=None):
 
 def sentinel(n, dtype, value=-99):
     return np.full(n, value, dtype=dtype)
+
+
+def lazy_v(n, dtype, layout="contiguous"):
+    """A zero array of n entries of `dtype` in the given layout whose memory is committed only where it
+    is touched (support.arrays.lazy_zeros): positions past 2^31 with a few pages of memory."""
+    return lazy_zeros(n, dtype, 3 if layout == "strided" else 1)

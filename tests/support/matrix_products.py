@@ -160,6 +160,17 @@ class Matrix:
         return a
 
 
+def cells_matrix(rows, cols, cells):
+    """A Matrix from {(row, column): value} given in row-major order."""
+    return Matrix(rows, cols, [i for i, _ in cells], [j for _, j in cells], list(cells.values()))
+
+
+def same_elements(got: Record, want: Record):
+    """Whether two records hold the same elements (terms, code) at the same linear indexes, whatever their
+    shapes say (a fill writes no shape)."""
+    return got.sp == want.sp and got.elems == want.elems
+
+
 def random_matrix(rng, rows, cols, density=0.5):
     """Integer values from -3 to 3 (zeros included), so products compare exactly."""
     keep = np.flatnonzero(rng.random(rows * cols) < density)

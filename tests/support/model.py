@@ -3,13 +3,16 @@
 `PsdTable` lays out semidefinite variables of given orders the way the block creator
 does (one record per lower-triangle entry, column by column, variables one after the
 other) and maps (variable, i, j) to the record position p; expressions refer to record p
-through the native index ~p.  `random_normalised_row` gives the terms of one normalised
-row (strictly increasing native index: semidefinite terms, at most one constant-slot
-term, scalar variables), `random_symmetric` a symmetric matrix, and `sentinel_like`
-an output array pre-filled with a sentinel.
+through the native index ~p; `ReservedPsdTable` puts the records as far out as asked
+(positions past 2^31) in arrays whose pages are made only where touched.
+`random_normalised_row` gives the terms of one normalised row (strictly increasing native
+index: semidefinite terms, at most one constant-slot term, scalar variables),
+`random_symmetric` a symmetric matrix, and `sentinel_like` an output array pre-filled with
+a sentinel.
 """
 import numpy as np
 
+from support.arrays import reserved
 from support.records import Term
 
 SENT_I32 = -424242
@@ -56,8 +59,9 @@ class PsdTable:
         return dict(barvar_block_elm_barj=self.barj, barvar_block_elm_i=self.i, barvar_block_elm_j=self.j)
 
 
-def random_normalised_row(rng, table, nvars=20, psd_prob=0.5, const_prob=0.5, maxlin=4, integer=True):
-    """The terms of one normalised row, as a list of Term."""
+def random_normalised_row(rng, table, nvars=20, psd_prob=0.5, const_prob=0.5, maxlin=4, integer=True, first_var=1):
+    """The terms of one normalised row, as a list of Term; its scalar variables are drawn from
+    first_var .. first_var + nvars - 1."""
     def cof():
         return float(rng.integers(-5, 6)) if integer else float(rng.standard_normal())
 
@@ -74,9 +78,29 @@ def random_normalised_row(rng, table, nvars=20, psd_prob=0.5, const_prob=0.5, ma
     if rng.random() < const_prob:
         terms.append(Term(0, cof()))
     nlin = int(rng.integers(0, maxlin + 1))
-    terms += [Term(int(v), cof()) for v in rng.choice(np.arange(1, nvars + 1), size=min(nlin, nvars), replace=False)]
+    variables = np.arange(first_var, first_var + nvars)
+    terms += [Term(int(v), cof()) for v in rng.choice(variables, size=min(nlin, nvars), replace=False)]
     terms.sort(key=lambda t: t.nidx)
     return terms
+
+
+class ReservedPsdTable(PsdTable):
+    """A PsdTable whose records start at position `start` of reserved arrays (support.arrays):
+    a start past 2^31 costs only the pages the records fill.  The positions before `start`
+    read 0."""
+
+    def __init__(self, dims, start, step=1):
+        self.dims, self.first = list(dims), []
+        n = sum(d * (d + 1) // 2 for d in self.dims)
+        self.barj, self.i, self.j = (reserved("i32", start + n, step=step) for _ in range(3))
+        p = start
+        for v, d in enumerate(self.dims):
+            self.first.append(p)
+            for c in range(d):
+                for r in range(c, d):
+                    self.barj[p], self.i[p], self.j[p] = v, r, c
+                    p += 1
+        self.dim = np.array(self.dims, dtype=np.int32)
 
 
 def random_symmetric(rng, d):

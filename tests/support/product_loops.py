@@ -13,10 +13,14 @@ with the wrong sign of zero all show.  The scenarios (`SCENARIOS`) build
 random operands for one family of products and run its preparation, count
 and fill passes in the caller's order, each pass checked on its own.
 """
+from collections import namedtuple
+
 import numpy as np
 
+from support.arrays import lazy_zeros
 from support.matrix_products import ARGS
-from support.records import SENT_F64, SENT_I32, STACK_LAYOUTS, Stack, random_record
+from support.records import (SENT_F64, SENT_I32, STACK_LAYOUTS, WIDE_NIDX, Placed, Record, Stack, Term, keyed_record,
+                             random_record)
 
 
 I = int
@@ -782,6 +786,21 @@ class Buf:
         return b
 
 
+class Shared:
+    """A matrix array too large to copy, such as a lazily mapped one of 2^31 + 2 entries with a few of them set:
+    the call and its loop read the same array (both only read it), and `full` holds the entries that were set."""
+
+    def __init__(self, array, entries):
+        self.view, self.entries = array, list(entries)
+
+    @property
+    def full(self):
+        return self.view[self.entries]
+
+    def clone(self):
+        return self
+
+
 def _bits(a):
     return a.view(np.int32 if a.dtype == np.int32 else np.int64)
 
@@ -789,9 +808,9 @@ def _bits(a):
 class Env:
     """The w-, x- and r-stacks of one scenario and the matrix arrays; `run` checks one call."""
 
-    def __init__(self, px, rng, layout):
+    def __init__(self, px, rng, layout, size=6000):
         self.px = px
-        self.st = {k: Stack(6000, **layout) for k in "wxr"}
+        self.st = {k: Stack(size, **layout) for k in "wxr"}
         self.mat = {}
         self.mstep = int(rng.integers(1, 3))
 
@@ -802,6 +821,10 @@ class Env:
 
     def set_dense(self, values, name="mval"):
         self.mat = {name: Buf(values, np.float64, self.mstep, SENT_F64)}
+
+    def set_shared(self, array, entries, name="mval"):
+        """A dense matrix too large to copy (see Shared)."""
+        self.mat = {name: Shared(array, entries)}
 
     @staticmethod
     def arrays(st, mat):
@@ -1109,3 +1132,333 @@ def check(px, scenario, seed):
     """Runs one random instance of a scenario, on the stack layout the seed picks."""
     rng = np.random.default_rng([seed, len(scenario)])
     SCENARIOS[scenario](rng, Env(px, rng, STACK_LAYOUTS[seed % len(STACK_LAYOUTS)]))
+
+
+# ---------------------------------------------------------------------------
+# Keys past 2^31: fixed operands of large shape with a few elements (tiny
+# arrays), each through its family's sequence of calls, every call beside its
+# loop (the loops work in Python ints, so a key, row, column or position cut
+# to 32 bits shows).  The large extent is one that the walks only compare
+# (the inner dimension of a product, or rows that hold nothing), so their
+# slot tables and loops stay small.  Each scenario returns a Wide, for the
+# tests to compare with the product models of support.matrix_products and
+# with values worked out by hand.
+# ---------------------------------------------------------------------------
+
+B31 = (1 << 31) - 1  # the largest int32 extent
+C30 = (1 << 30) + 1  # an extent whose dense matrices pass 2^31 entries with two columns
+
+# What a scenario returns: its operand (a record, or a variable's leaf record), the matrix as
+# {(row, column): value} (the cells a lazily mapped dense matrix holds) and the result read back (shape ()).
+Wide = namedtuple("Wide", "operand matrix result")
+
+
+def linear_keys(cells, ncols):
+    """Row-major linear indexes of (row, column) cells."""
+    return [i * ncols + j for i, j in cells]
+
+
+def put_keys(stack, sp, nidxs):
+    """A variable's pattern (None when dense) and native indexes on a stack: (sp base, nidxs base)."""
+    spb = 0
+    if sp is not None:
+        spb = stack.alloc("i64", len(sp))
+        stack.i64[spb:spb + len(sp)] = sp
+    nb = stack.alloc("i64", len(nidxs))
+    stack.i64[nb:nb + len(nidxs)] = nidxs
+    return spb, nb
+
+
+def wide_values(n):
+    """Distinct matrix values, -0.0 and 0.0 among them."""
+    return [float(v) for v in ([1.5, -2.0, -0.0, 3.0, 0.25, 0.0, -1.0, 4.0] * (n // 8 + 1))[:n]]
+
+
+def fresh_result(env, nelem, nnz, natoms):
+    """Room for a fresh result (result_bases) with ptr[0] and codeptr[0] set to 0, as a caller does."""
+    s = result_bases(env, nelem, nnz, natoms)
+    env.st["r"].i32[s["rptr_base"]] = 0
+    env.st["r"].i32[s["rcodeptr_base"]] = 0
+    return s
+
+
+def read_result(env, s, counts, sparse=True):
+    """The result record a fill wrote at the bases in s, for (ncodeatom, nelem, nnz) counts."""
+    natoms, nelem, nnz = counts
+    p = Placed(shape_base=s["rshape_base"], ptr_base=s["rptr_base"], sp_base=s["rsp_base"],
+               nidxs_base=s["rnidxs_base"], cof_base=s["rcof_base"], codeptr_base=s["rcodeptr_base"],
+               code_base=s["rcode_base"], cconst_base=s["rcconst_base"], nd=0, nelem=nelem, nnz=nnz,
+               ncodeatom=natoms, hassp=int(sparse))
+    return env.st["r"].get(p)
+
+
+def shared_dense(rows, cols, cells):
+    """A lazily mapped dense rows x cols matrix with values at the given (row, column) cells: (array, {cell: value}).
+    The values are distinct and not zero, so a cell read from any other position shows."""
+    a = lazy_zeros(rows * cols, np.float64)
+    vals = {cell: (-1) ** k * (k + 1) / 2 for k, cell in enumerate(cells)}
+    for (i, j), v in vals.items():
+        a[i * cols + j] = v
+    return a, vals
+
+
+def wide_matrix_times_scalar(env, code):
+    # Entries (0, B31-1), (1, 0), (1, 1), (B31-1, B31-1) of a B31 x B31 matrix: linear indexes on both sides of
+    # 2^31 and up to 2^62.
+    e = keyed_record((), None, code)
+    p = env.st["w"].put(e)
+    cells = [(0, B31 - 1), (1, 0), (1, 1), (B31 - 1, B31 - 1)]
+    env.set_matrix([i for i, _ in cells], [j for _, j in cells], wide_values(4))
+    s = dict(operand_scalars(p), mcols=B31, mnnz=4, code_pos=0, term_pos=0)
+    counts = (4 * (p.ncodeatom + 2 * p.nnz) if code else 0, 4, 4 * p.nnz)
+    s.update(fresh_result(env, 4, counts[2], counts[0]))
+    env.run(451, s)
+    return Wide(e, dict(zip(cells, wide_values(4))), read_result(env, s, counts))
+
+
+def wide_diagonal_record_matrix(env, code):
+    # diag(E*M), E 3 x B31 and M B31 x 3: row k of E meets column k of M at columns g far past 2^31 in E's keys.
+    ecells = [(0, 5), (1, 7), (1, B31 - 2), (2, 0), (2, B31 - 1)]
+    e = keyed_record((3, B31), linear_keys(ecells, B31), code)
+    p = env.st["w"].put(e)
+    mcells = [(0, 2), (5, 0), (7, 0), (B31 - 2, 1), (B31 - 1, 2)]
+    env.set_matrix([i for i, _ in mcells], [j for _, j in mcells], wide_values(5))
+    x = env.st["x"]
+    order = dict(xptr_base=x.alloc("i32", 4), xperm_base=x.alloc("i32", 5))
+    env.run(437, dict(mcols=3, mnnz=5, **order))
+    s = dict(operand_scalars(p), **order, ecols=B31, mnnz=5, ndiag=3)
+    counts = env.run(438, dict(s, rncodeatom=0, rnelem=0, rnnz=0))
+    s.update(code_pos=0, elem_pos=0, term_pos=0, **fresh_result(env, counts[1], counts[2], counts[0]))
+    env.run(439, s)
+    return Wide(e, dict(zip(mcells, wide_values(5))), read_result(env, s, counts))
+
+
+def wide_diagonal_matrix_record(env, code):
+    # diag(M*E), M 3 x B31 and E B31 x 3: E's keys g*3 + h run past 2^32, its column sort has 4 slots.
+    ecells = [(0, 2), (5, 0), (7, 1), (B31 - 3, 1), (B31 - 1, 0), (B31 - 1, 2)]
+    e = keyed_record((B31, 3), linear_keys(ecells, 3), code)
+    p = env.st["w"].put(e)
+    mcells = [(0, 5), (0, B31 - 1), (1, B31 - 3), (2, 0), (2, 7)]
+    env.set_matrix([i for i, _ in mcells], [j for _, j in mcells], wide_values(5))
+    x = env.st["x"]
+    s = dict(operand_scalars(p), ecols=3, xptr_base=x.alloc("i32", 4), xperm_base=x.alloc("i32", len(ecells)))
+    counts = env.run(443, dict(s, rncodeatom=0, rnelem=0, rnnz=0))
+    s.update(code_pos=0, elem_pos=0, term_pos=0, mpos=0, epos=0, **fresh_result(env, counts[1], counts[2], counts[0]))
+    env.run(444, s)
+    return Wide(e, dict(zip(mcells, wide_values(5))), read_result(env, s, counts))
+
+
+# E*M with a triplet M: (E's shape, E's cells, M's shape, M's cells).
+RECORD_TIMES_SPARSE = {
+    # the inner extent B31: E's keys r*B31 + g reach 6.4e9
+    "inner": ((3, B31), [(0, 5), (0, B31 - 1), (1, 7), (2, 0), (2, B31 - 2)],
+              (B31, 3), [(0, 1), (5, 0), (5, 2), (7, 1), (B31 - 2, 2), (B31 - 1, 0)]),
+    # 2^30 rows: E's keys and the result's r*4 + c both reach 2^32 - 1
+    "rows": ((1 << 30, 4), [(0, 1), (1 << 29, 3), ((1 << 30) - 1, 0), ((1 << 30) - 1, 3)],
+             (4, 4), [(0, 0), (1, 2), (3, 1), (3, 3)]),
+}
+
+
+def wide_record_times_sparse_matrix(env, code, case):
+    (erows, ecols), ecells, (_, mcols), mcells = RECORD_TIMES_SPARSE[case]
+    e = keyed_record((erows, ecols), linear_keys(ecells, ecols), code)
+    p = env.st["w"].put(e)
+    mnnz = len(mcells)
+    env.set_matrix([i for i, _ in mcells], [j for _, j in mcells], wide_values(mnnz))
+    x = env.st["x"]
+    order = dict(xptr_base=x.alloc("i32", mcols + 1), xperm_base=x.alloc("i32", mnnz), xclear_base=x.alloc("i32", 1))
+    env.run(453, dict(mcols=mcols, mnnz=mnnz, nclear=-1, **order))
+    s = dict(operand_scalars(p), **order, ecols=ecols, erows=erows, mcols=mcols, mnnz=mnnz)
+    counts = env.run(454, dict(s, rncodeatom=0, rnelem=0, rnnz=0))
+    s.update(code_pos=0, elem_pos=0, term_pos=0, epos=0, **fresh_result(env, counts[1], counts[2], counts[0]))
+    env.run(455, s)
+    return Wide(e, dict(zip(mcells, wide_values(mnnz))), read_result(env, s, counts))
+
+
+def wide_sparse_record_times_dense_matrix(env, code):
+    # E 3 x C30 times a dense C30 x 2 M: E's keys pass 2^31 and M's entries g*2 + c pass 2^31 for g = 2^30.
+    ecells = [(0, 3), (0, 1 << 30), (2, 1), (2, 1 << 30)]
+    e = keyed_record((3, C30), linear_keys(ecells, C30), code)
+    p = env.st["w"].put(e)
+    mval, vals = shared_dense(C30, 2, [(g, c) for g in (1, 3, 1 << 30) for c in (0, 1)])
+    env.set_shared(mval, [g * 2 + c for g, c in vals])
+    xptr = env.st["x"].alloc("i32", 4)
+    env.run(458, dict(nclear=3, xclear_base=xptr))
+    s = dict(operand_scalars(p), xptr_base=xptr, ecols=C30, erows=3, mcols=2, code_pos=0, elem_pos=0, term_pos=0)
+    counts = (2 * (p.ncodeatom + 2 * p.nnz) if code else 0, 6, 2 * p.nnz)
+    s.update(fresh_result(env, 6, counts[2], counts[0]))
+    env.run(459, s)
+    return Wide(e, vals, read_result(env, s, counts, sparse=False))
+
+
+def wide_sparse_matrix_times_sparse_record(env, code):
+    # M (2^30 - 1) x B31 times E B31 x 2: E's keys g*2 + j reach 2^32 - 3, the result's i*2 + j come within 3 of
+    # 2^31 (the result has fewer than 2^31 elements, as its int32 linear indexes need).
+    mcells = [(0, 5), (0, B31 - 1), ((1 << 30) - 2, 0), ((1 << 30) - 2, 7)]
+    ecells = [(0, 1), (5, 0), (5, 1), (7, 0), (B31 - 1, 1)]
+    e = keyed_record((B31, 2), linear_keys(ecells, 2), code)
+    p = env.st["w"].put(e)
+    env.set_matrix([i for i, _ in mcells], [j for _, j in mcells], wide_values(4))
+    x = env.st["x"]
+    s = dict(operand_scalars(p), ecols=2, mrows=(1 << 30) - 1, mcols=B31, mnnz=4, msparse=1,
+             xptr_base=x.alloc("i32", 3), xperm_base=x.alloc("i32", len(ecells)))
+    env.run(463, s)
+    counts = env.run(464, dict(s, rncodeatom=0, rnelem=0, rnnz=0))
+    s.update(rncodeatom=counts[0], **fresh_result(env, counts[1], counts[2], counts[0]))
+    env.run(466, s)
+    return Wide(e, dict(zip(mcells, wide_values(4))), read_result(env, s, counts))
+
+
+def wide_dense_matrix_times_sparse_record(env, code):
+    # A dense 2 x (2^30 + 2) M times E (2^30 + 2) x 2: E's keys and M's entries i*mcols + r pass 2^31.
+    mcols = (1 << 30) + 2
+    ecells = [(0, 1), (5, 0), (mcols - 1, 0), (mcols - 1, 1)]
+    e = keyed_record((mcols, 2), linear_keys(ecells, 2), code)
+    p = env.st["w"].put(e)
+    mval, vals = shared_dense(2, mcols, [(i, r) for i in (0, 1) for r in (0, 5, mcols - 1)])
+    env.set_shared(mval, [i * mcols + r for i, r in vals])
+    x = env.st["x"]
+    s = dict(operand_scalars(p), ecols=2, mrows=2, mcols=mcols, mnnz=0, msparse=0, msubi=None, msubj=None,
+             xptr_base=x.alloc("i32", 3), xperm_base=x.alloc("i32", len(ecells)))
+    env.run(463, s)
+    counts = env.run(464, dict(s, rncodeatom=0, rnelem=0, rnnz=0))
+    s.update(rncodeatom=counts[0], code_pos=0, elem_pos=0, term_pos=0,
+             **fresh_result(env, counts[1], counts[2], counts[0]))
+    env.run(467, s)
+    return Wide(e, vals, read_result(env, s, counts, sparse=False))
+
+
+def wide_sparse_matrix_times_dense_record(env, code, ecols, rows):
+    # M's rows far down: the result's int32 linear indexes msubi*ecols + j at the top of their range.
+    mrows = rows[-1] + 1
+    e = keyed_record((1, ecols), None, code)
+    p = env.st["w"].put(e)
+    env.set_matrix(list(rows), [0] * len(rows), wide_values(len(rows)))
+    s = dict(operand_scalars(p), ecols=ecols, mrows=mrows, mnnz=len(rows), msparse=1)
+    counts = env.run(465, dict(s, rncodeatom=0, rnelem=0, rnnz=0))
+    s.update(rncodeatom=counts[0], code_pos=0, elem_pos=0, term_pos=0, mpos=0, mend=len(rows),
+             **fresh_result(env, counts[1], counts[2], counts[0]))
+    env.run(468, s)
+    return Wide(e, {(r, 0): v for r, v in zip(rows, wide_values(len(rows)))}, read_result(env, s, counts))
+
+
+def leaf_record(shape, sp, nidxs):
+    """A variable's leaf record: one term (native index, 1.0) per element."""
+    return Record(tuple(shape), [[Term(int(v), 1.0)] for v in nidxs], None if sp is None else list(sp))
+
+
+def put_leaf(stack, x):
+    """A variable's pattern (sparse) and native indexes on a stack: (sp base, nidxs base)."""
+    return put_keys(stack, x.sp, [e[0].nidx for e in x.elems])
+
+
+def wide_sparse_variable_times_dense_matrix(env, case):
+    # "rows": X 2^30 x 8 times M 8 x 256, the result's keys r*256 + c reach 2^38; "inner": X 3 x C30 times a
+    # lazily mapped C30 x 2 M, whose entries g*2 + c pass 2^31.
+    if case == "rows":
+        shape, xcells, mcols = (1 << 30, 8), [(0, 5), (1 << 28, 3), (1 << 28, 6), ((1 << 30) - 1, 7)], 256
+        values = wide_values(8 * mcols)
+        env.set_dense(values, "mcof")
+        mvals = {(g, c): values[g * mcols + c] for g in range(8) for c in range(mcols)}
+    else:
+        shape, xcells, mcols = (3, C30), [(0, 3), (0, 1 << 30), (2, 1), (2, 1 << 30)], 2
+        mcof, mvals = shared_dense(C30, 2, [(g, c) for g in (1, 3, 1 << 30) for c in (0, 1)])
+        env.set_shared(mcof, [g * 2 + c for g, c in mvals], "mcof")
+    x = leaf_record(shape, linear_keys(xcells, shape[1]), WIDE_NIDX[:len(xcells)])
+    spb, nb = put_leaf(env.st["w"], x)
+    s = dict(nelem=x.nelem, sp_base=spb, nidxs_base=nb, nd=2, ecols=shape[1], mcols=mcols)
+    nruns = env.run(470, dict(s, nrowruns=0))
+    counts = (0, nruns * mcols, x.nelem * mcols)
+    s.update(fresh_result(env, counts[1], counts[2], 0))
+    env.run(471, s)
+    return Wide(x, mvals, read_result(env, s, counts))
+
+
+def wide_variable_times_sparse_matrix(env, case):
+    # "inner": X 3 x B31 (keys to 6.4e9) times M B31 x 3, both sparse; "one_row": a one-dimensional X of B31
+    # elements, whose keys are its columns.
+    if case == "inner":
+        shape, sp, xshape = (3, B31), linear_keys([(0, 5), (0, B31 - 1), (1, 7), (2, 0), (2, B31 - 2)], B31), (3, B31)
+        mcells, mcols = [(0, 1), (5, 0), (5, 2), (7, 1), (B31 - 2, 2), (B31 - 1, 0)], 3
+    else:
+        shape, sp, xshape = (B31,), [3, B31 - 1], (B31, 77)
+        mcells, mcols = [(3, 0), (B31 - 1, 1)], 2
+    erows, ecols = (1, B31) if len(shape) == 1 else shape
+    x = leaf_record(shape, sp, WIDE_NIDX[:len(sp)])
+    w = env.st["w"]
+    spb, nb = put_leaf(w, x)
+    env.set_matrix([i for i, _ in mcells], [j for _, j in mcells], wide_values(len(mcells)), "mcof")
+    env.mat["xshape"] = Buf(xshape, np.int32, 1, SENT_I32)
+    s = dict(nelem=len(sp), sp_base=spb, nidxs_base=nb, nd=len(shape), erows=erows, ecols=ecols, mcols=mcols,
+             mcols2=mcols, mnnz=len(mcells), wptr_base=w.alloc("i32", mcols + 1),
+             wperm_base=w.alloc("i32", len(mcells)), wrowptr_base=w.alloc("i32", erows + 1),
+             wrow_base=w.alloc("i32", len(sp)), wcol_base=w.alloc("i32", len(sp)))
+    for n in (472, 475, 476):
+        env.run(n, s)
+    rne, rnn = env.run(477, dict(s, rnelem=0, rnnz=0))
+    s.update(fresh_result(env, rne, rnn, 0))
+    env.run(478, s)
+    return Wide(x, dict(zip(mcells, wide_values(len(mcells)))), read_result(env, s, (0, rne, rnn)))
+
+
+def wide_dense_variable_times_sparse_matrix(env):
+    # A dense X of 2^14 + 1 rows times M 2 x 2^17: the result's keys i*2^17 + c pass 2^31 from row 2^14 on.
+    erows, mcols = (1 << 14) + 1, 1 << 17
+    x = leaf_record((erows, 2), None, [WIDE_NIDX[k % len(WIDE_NIDX)] + k for k in range(2 * erows)])
+    w = env.st["w"]
+    _, nb = put_leaf(w, x)
+    mcells = [(0, mcols - 1), (1, 5), (1, mcols - 1)]
+    env.set_matrix([i for i, _ in mcells], [j for _, j in mcells], wide_values(3), "mcof")
+    s = dict(nidxs_base=nb, erows=erows, ecols=2, mcols=mcols, mcols2=mcols, mnnz=3,
+             wptr_base=w.alloc("i32", mcols + 1), wperm_base=w.alloc("i32", 3))
+    env.run(472, s)
+    ncols = env.run(473, dict(s, ncolruns=0))
+    counts = (0, erows * ncols, erows * 3)
+    s.update(elem_pos=0, term_pos=0, **fresh_result(env, counts[1], counts[2], 0))
+    env.run(474, s)
+    return Wide(x, dict(zip(mcells, wide_values(3))), read_result(env, s, counts))
+
+
+def wide_matrix_times_sparse_variable(env, case):
+    # "inner": M 3 x B31 times X B31 x 3 (keys to 6.4e9) on the x-stack; "one_column": a one-dimensional X of
+    # B31 elements, whose keys are its rows.
+    if case == "inner":
+        shape, sp = (B31, 3), linear_keys([(0, 1), (5, 0), (5, 2), (7, 1), (B31 - 2, 2), (B31 - 1, 0)], 3)
+        mcells = [(0, 5), (0, B31 - 1), (1, 7), (2, 0), (2, B31 - 2)]
+    else:
+        shape, sp, mcells = (B31,), [3, B31 - 1], [(0, 3), (1, B31 - 1)]
+    ecols = shape[1] if len(shape) == 2 else 1
+    x = leaf_record(shape, sp, WIDE_NIDX[:len(sp)])
+    xs = env.st["x"]
+    spb, nb = put_leaf(xs, x)
+    env.set_matrix([i for i, _ in mcells], [j for _, j in mcells], wide_values(len(mcells)), "mcof")
+    mrows = mcells[-1][0] + 1
+    s = dict(mrows=mrows, nd=len(shape), nelem=len(sp), xsp_base=spb, xsubj_base=nb, ecols=ecols,
+             xmptr_base=xs.alloc("i32", mrows + 1), xperm_base=xs.alloc("i32", len(sp)),
+             xptr_base=xs.alloc("i32", ecols + 1), xrow_base=xs.alloc("i32", len(sp)),
+             xcol_base=xs.alloc("i32", len(sp)))
+    rne, rnn = env.run(479, dict(s, rnelem=0, rnnz=0))
+    s.update(fresh_result(env, rne, rnn, 0))
+    env.run(481, s)
+    return Wide(x, dict(zip(mcells, wide_values(len(mcells)))), read_result(env, s, (0, rne, rnn)))
+
+
+def wide_matrix_times_dense_variable(env, ecols, rows):
+    # M's rows far down: the result's int32 linear indexes msubi*ecols + k at the top of their range.
+    x = leaf_record((1, ecols), None, WIDE_NIDX[:ecols])
+    xs = env.st["x"]
+    _, nb = put_leaf(xs, x)
+    env.set_matrix(list(rows), [0] * len(rows), wide_values(len(rows)), "mcof")
+    s = dict(mnnz=len(rows), xsubj_base=nb, ecols=ecols)
+    rne, rnn = env.run(480, dict(s, rnelem=0, rnnz=0))
+    s.update(fresh_result(env, rne, rnn, 0))
+    env.run(482, s)
+    return Wide(x, {(r, 0): v for r, v in zip(rows, wide_values(len(rows)))}, read_result(env, s, (0, rne, rnn)))
+
+
+def check_wide(px, scenario, layout, *args, size=6000):
+    """Runs one scenario of keys past 2^31 on a stack layout (matrix arrays strided as the layout's step says):
+    what the scenario returns."""
+    env = Env(px, np.random.default_rng(0), layout, size=size)
+    env.mstep = layout["step"]
+    return scenario(env, *args)

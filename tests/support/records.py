@@ -309,3 +309,22 @@ def random_record(rng, shape, sparse=False, density=0.5, maxterms=3, code=False,
             terms.append(Term(int(rng.integers(-2, nvars)), float(rng.integers(-5, 6)), prog))
         elems.append(terms)
     return Record(tuple(shape), elems, sp)
+
+
+# Native indexes past the int32 range, of both signs, and either side of 2^31.
+WIDE_NIDX = [1 << 40, -(1 << 40), ~(1 << 33), 1 << 31, -(1 << 31) - 1, 7]
+
+
+def keyed_record(shape, keys, code):
+    """A record with one element per key (sparse), or per position when keys is None (dense), whose shape
+    need not be held in memory (keys past 2^31 with a few elements): two or one terms per element with the
+    native indexes above and, with code, programs of one, two or no atoms."""
+    n = len(keys) if keys is not None else int(np.prod(shape, dtype=np.int64))
+    elems = []
+    for e in range(n):
+        terms = []
+        for t in range(2 - e % 2):
+            prog = [(OP_CONST, float(e + 2)), (OP_MUL, 0.0)][:(e + t + 1) % 3] if code else None
+            terms.append(Term(WIDE_NIDX[(e + 3 * t) % len(WIDE_NIDX)], float(e - t) + 0.5, prog))
+        elems.append(terms)
+    return Record(tuple(shape), elems, None if keys is None else list(keys))

@@ -12,8 +12,8 @@
 """
 import numpy as np
 
-from support.records import (OP_CONST, OP_MUL, SENT_F64, Placed, Record, Stack, Term, random_record,
-                             tensor)
+from support.records import (OP_CONST, OP_MUL, OP_PARAM, SENT_F64, Placed, Record, Stack, Term,
+                             random_record, tensor)
 
 ARGS = {n: s.split() for n, s in {
     395: "codeptr_base idxs ncodeatom ptr_base rncodeatom rnnz wi32",
@@ -129,6 +129,7 @@ class Stacks:
     def __init__(self, layout="plain", size=4096):
         step = 2 if layout == "strided" else 1
         fmt = "l" if layout == "l" else "q"
+        self.fmt = fmt  # the int64 format of the layout, for the int64 arguments beside the stacks
         self.w, self.r, self.x = (Stack(size, step=step, fmt=fmt) for _ in range(3))
 
     def arrays(self):
@@ -328,6 +329,13 @@ def stack_blocks(shape, axis):
     return size(shape[:axis]), shape[axis], size(shape[axis + 1:])
 
 
+def stacked_key(lin, d2, v, rd1, offset):
+    """Linear index in the stacked result of the element at `lin` of an operand with extent v on the
+    stacking axis whose slices start at `offset`."""
+    a, b, c = lin // (d2 * v), (lin // d2) % v, lin % d2
+    return (a * rd1 + offset + b) * d2 + c
+
+
 def model_stack(recs, axis, result_shape):
     """Stacking along `axis`; operands without code get filler atoms when any has code."""
     code = any(with_code(r) for r in recs)
@@ -339,11 +347,9 @@ def model_stack(recs, axis, result_shape):
     for rec, v in zip(recs, d1s):
         own = with_code(rec)
         for e in range(rec.nelem):
-            lin = rec.linear(e)
-            a, b, c = lin // (d2 * v), (lin // d2) % v, lin % d2
             terms = [plain(t, True) if own else filler(t) for t in rec.elems[e]] if code \
                 else copy_elem(rec.elems[e], False)
-            m[(a * rd1 + offset + b) * d2 + c] = terms
+            m[stacked_key(rec.linear(e), d2, v, rd1, offset)] = terms
         offset += v
     return record_from_map(result_shape, m, any(r.hassp for r in recs))
 
@@ -423,6 +429,46 @@ def all_nidx(*recs):
 
 def rand_rec(rng, shape, sparse=False, code=False, density=0.5, maxterms=3):
     return random_record(rng, shape, sparse=sparse, density=density, maxterms=maxterms, code=code)
+
+
+# ---------------------------------------------------------------------------
+# Keys and native indexes past 32 bits
+# ---------------------------------------------------------------------------
+
+# Native indexes that a narrowing to 32 bits changes: past the int32 range on
+# both sides, the complement of a position past 2^33, and two that share
+# their low 32 bits.
+WIDE_NIDXS = (2 ** 40, -2 ** 40, ~2 ** 33, 2 ** 31, -2 ** 31 - 1, 2 ** 32 + 5, 5)
+
+
+def wide_record(shape, sp, code=False):
+    """A sparse record of `shape` storing the linear indexes `sp` (ascending), or a dense one when sp
+    is None.  Element e holds 1 + e % 2 terms whose native indexes run through WIDE_NIDXS and whose
+    coefficients tell the elements apart; with code every term has three atoms."""
+    n = len(sp) if sp is not None else size(shape)
+    elems, k = [], 0
+    for e in range(n):
+        terms = []
+        for j in range(1 + e % 2):
+            prog = [(OP_CONST, float(e + 1)), (OP_PARAM, float(j)), (OP_MUL, 0.0)] if code else None
+            terms.append(Term(WIDE_NIDXS[k % len(WIDE_NIDXS)], e + 1 + 0.25 * j, prog))
+            k += 1
+        elems.append(terms)
+    return Record(tuple(shape), elems, None if sp is None else list(sp))
+
+
+def assert_sparse_result(st, q, want):
+    """The sparse result placed at q on the r-stack equals `want`, its sp strictly increasing, and
+    nothing outside its segments was written."""
+    got = st.r.get(q)
+    assert got == want
+    assert strictly_increasing(got.sp)
+    assert st.r.untouched_outside(segments(q))
+
+
+def keys_at(shape, coordinates):
+    """The ascending linear indexes of the given coordinates in `shape`."""
+    return sorted({linear(c, shape) for c in coordinates})
 
 
 # ---------------------------------------------------------------------------
