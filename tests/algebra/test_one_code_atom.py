@@ -9,8 +9,7 @@ import pytest
 from support import product_loops
 from support.algebra import call, model_pattern, model_scalar, model_weighted_sum
 from support.arrays import f64, i32, i64
-from support.one_atom import one_atom, one_atom_operand
-from support.records import Record, Term
+from support.one_atom import one_atom, one_atom_operand, operands
 from support.structure import (LAYOUTS, Stacks, operand_args, operand_table, reserve, result_args, segments,
                                size)
 
@@ -68,17 +67,14 @@ def sum_sparse(px, st, t, recs):
     return q, hascode
 
 
-def plain_record(shape, sp=None):
-    n = len(sp) if sp is not None else size(shape)
-    return Record(tuple(shape), [[Term(10 + e, 0.5 * e - 1.0)] for e in range(n)], sp)
-
-
-# operands: ("atom", pattern, element with the atom) or ("plain", pattern), all of shape (2, 3)
+# the form and the operands' kinds (for support.one_atom.operands)
 SUMS = {
-    "dense-atom-first": (sum_dense, [("atom", None, 4), ("plain", None)]),
-    "dense-plain-first": (sum_dense, [("plain", [1, 2, 5]), ("atom", [0, 4], 1), ("plain", None)]),
-    "sparse-atom-first": (sum_sparse, [("atom", [1, 3, 4], 2), ("plain", [0, 3])]),
-    "sparse-plain-first": (sum_sparse, [("plain", [2]), ("atom", [2, 5], 0)]),
+    "dense-atom-first": (sum_dense, [("atom", (2, 3), None, 4), ("plain", (2, 3), None)]),
+    "dense-plain-first": (sum_dense, [("plain", (2, 3), [1, 2, 5]), ("atom", (2, 3), [0, 4], 1),
+                                      ("plain", (2, 3), None)]),
+    "dense-empty": (sum_dense, [("empty", (2, 3), [1, 2]), ("atom", (2, 3), None, 5)]),
+    "sparse-atom-first": (sum_sparse, [("atom", (2, 3), [1, 3, 4], 2), ("plain", (2, 3), [0, 3])]),
+    "sparse-plain-first": (sum_sparse, [("plain", (2, 3), [2]), ("atom", (2, 3), [2, 5], 0)]),
 }
 
 
@@ -86,15 +82,15 @@ SUMS = {
 @pytest.mark.parametrize("alone", [True, False], ids=["alone", "among-plain-terms"])
 @pytest.mark.parametrize("name", list(SUMS))
 def test_weighted_sum_with_one_atom_operand(px, layout, alone, name):
-    run, spec = SUMS[name]
-    recs = [one_atom((2, 3), o[2], o[1], alone) if o[0] == "atom" else plain_record((2, 3), o[1]) for o in spec]
+    run, kinds = SUMS[name]
+    recs = operands(kinds, alone)
     w = [1.5, -2.0, 3.0][:len(recs)]
     st = Stacks(layout)
     placed = [st.w.put(r) for r in recs[:-1]] + [st.put(recs[-1])]
     q, hascode = run(px, st, weighted_table(placed, w), recs)
     assert hascode == 1
-    got = st.r.get(q)
-    assert got == model_weighted_sum(recs, w, hascode, sparse=run is sum_sparse)
+    want = model_weighted_sum(recs, w, hascode, sparse=run is sum_sparse)
+    assert st.r.get(q) == want and q.ncodeatom == want.ncodeatom
     assert st.r.untouched_outside(segments(q))
     assert st.w_unchanged()
 
@@ -137,7 +133,7 @@ def test_product_keeps_the_one_atom(px, layout, alone, name):
     run, sp, at, kw = PRODUCTS[name]
     e = one_atom((2, 3), at, sp, alone)
     st = Stacks(layout)
-    q, want = run(px, st, e, "l" if layout == "l" else "q", **kw)
+    q, want = run(px, st, e, st.fmt, **kw)
     assert st.r.get(q) == want
     assert q.ncodeatom == want.ncodeatom > 0
     assert st.r.untouched_outside(segments(q))

@@ -128,6 +128,7 @@ def test_normalisation_keeps_the_one_atom(px, layout, e, want):
     bench = Bench(**layout)
     res = normalise(px, bench, e)
     assert_records_equal(bench.r.get(res), Record(e.shape, want, e.sp))
+    assert (res.ncodeatom, res.nnz) == (sum(len(t.code) for el in want for t in el), sum(map(len, want)))
     assert bench.r.untouched_outside(segments(res))
 
 

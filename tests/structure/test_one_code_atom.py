@@ -9,8 +9,7 @@ import numpy as np
 import pytest
 
 from support.arrays import i32, i64
-from support.one_atom import one_atom
-from support.records import Record, Term
+from support.one_atom import one_atom, operands
 from support.structure import (LAYOUTS, Stacks, call, model_lookup, model_offdiag, model_permute, model_pick,
                                model_repeat, model_slice, model_stack, model_sum, model_symmetric, model_triangle,
                                operand_args, pair_block, reserve, result_args, run_stack, segments, size, strides)
@@ -214,7 +213,7 @@ def test_operation_keeps_the_one_atom(px, layout, alone, name):
     rec = one_atom(shape, at, sp, alone)
     assert rec.ncodeatom == 1
     st = Stacks(layout)
-    q, want = run(px, st, rec, "l" if layout == "l" else "q", **kw)
+    q, want = run(px, st, rec, st.fmt, **kw)
     got = st.r.get(q)
     assert got == want
     assert want.ncodeatom > 0 and q.ncodeatom == want.ncodeatom
@@ -240,19 +239,8 @@ def test_count_of_a_table_with_one_atom(px, n, ncodeatom, nelem, nnz, hascode, t
     assert got == want
 
 
-def plain_record(shape, sp=None, terms=1):
-    n = len(sp) if sp is not None else size(shape)
-    return Record(tuple(shape), [[Term(10 + e, 0.5 * e - 1.0)] * terms for e in range(n)], sp)
-
-
-def operands(spec, alone):
-    return [one_atom(o[1], o[3], o[2], alone) if o[0] == "atom" else plain_record(o[1], o[2], int(o[0] == "plain"))
-            for o in spec]
-
-
-# (operands: one-atom records as ("atom", shape, pattern, element with the atom), records without code as
-# ("plain", shape, pattern) or, with elements but no terms, ("empty", shape, pattern)), axis.  With empty
-# operands beside an atom alone, the result has one atom in all.  Last, the fill the check picks.
+# (the operands' kinds, for support.one_atom.operands, axis, the fill the check picks).  With operands
+# whose elements hold no terms beside an atom alone, the result has one atom in all.
 STACKINGS = {
     "dense": ([("atom", (2, 3), None, 4), ("plain", (2, 2), None)], 1, 422),
     "dense-plain-first": ([("plain", (2, 2), None), ("atom", (2, 3), None, 1), ("plain", (2, 1), None)], 1, 422),
@@ -271,8 +259,8 @@ STACKINGS = {
 @pytest.mark.parametrize("alone", [True, False], ids=["alone", "among-plain-terms"])
 @pytest.mark.parametrize("name", list(STACKINGS))
 def test_stacking_with_one_atom_operand(px, layout, alone, name):
-    spec, axis, fill = STACKINGS[name]
-    recs = operands(spec, alone)
+    kinds, axis, fill = STACKINGS[name]
+    recs = operands(kinds, alone)
     st = Stacks(layout)
     q, info = run_stack(px, st, recs, axis)
     assert info["fill"] == fill

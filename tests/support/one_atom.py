@@ -13,7 +13,12 @@ as none) passes with them; these records put the count at exactly 1.
   `alone`: that term is the record's only one, every other element empty
   (every term with at least one atom, as the records of the modelling layer
   have them).  Otherwise every element holds two terms and every other term
-  an empty program (the form of the operands in the count of the issue).
+  an empty program (an atom count of 1 beside a term count above it).
+* `without_code(shape, sp, terms)`: a record without code of that shape,
+  `terms` terms to an element (0: elements without terms).
+* `operands(kinds, alone)`: the records of an operand table from their kinds,
+  ("atom", shape, sp, at) for `one_atom`, ("plain", shape, sp) and ("empty",
+  shape, sp) for `without_code` with one and no terms to an element.
 * `one_atom_operand(rng, shape, sparse, code)`: a drop-in for
   `product_loops.random_operand` that gives every operand with a stored
   element a single atom in all, whatever `code` says, so the product
@@ -36,6 +41,17 @@ def one_atom(shape, at=0, sp=None, alone=False):
         elems = [[Term(e % 3 + 1, e + 1.0, []), Term(e % 4 + 2, -0.5 - e, [])] for e in range(n)]
         elems[at][0].code = [ATOM]
     return Record(tuple(shape), elems, list(sp) if sp is not None else None)
+
+
+def without_code(shape, sp=None, terms=1):
+    n = len(sp) if sp is not None else int(np.prod(shape, dtype=np.int64))
+    return Record(tuple(shape), [[Term(10 + e, 0.5 * e - 1.0) for _ in range(terms)] for e in range(n)],
+                  None if sp is None else list(sp))
+
+
+def operands(kinds, alone):
+    return [one_atom(k[1], k[3], k[2], alone) if k[0] == "atom" else without_code(k[1], k[2], int(k[0] == "plain"))
+            for k in kinds]
 
 
 def one_atom_operand(rng, shape, sparse, code):
