@@ -7,9 +7,9 @@ import pytest
 
 from support.one_atom import ATOM, one_atom
 from support.param_products import (Bench, ParamMatrix, assert_records_equal, call, call_with, column_order,
-                                    expected_record, operand, product_program, put_perm, ref_diag_left,
-                                    ref_diag_right, ref_elementwise, ref_inner, ref_left, ref_right, reserve, result,
-                                    segments, sizes, snapshot, unchanged)
+                                    expected_record, fill_dense_blocks, operand, product_program, put_perm,
+                                    ref_diag_left, ref_diag_right, ref_elementwise, ref_inner, ref_left, ref_right,
+                                    reserve, result, run_vector_product, segments, sizes, snapshot, unchanged)
 from support.records import OP_CONST, OP_SUM, SENT_I32, Record, Term, densify
 
 LAYOUTS = [dict(step=1, fmt="q"), dict(step=2, fmt="q"), dict(step=1, fmt="l")]
@@ -139,20 +139,9 @@ def test_normalisation_keeps_the_one_atom(px, layout, e, want):
 # [(key, [(element, parameter), ...]), ...] with the result's shape.
 
 def vector(px, bench, e, pm, elementwise):
-    pe = bench.w.put(e)
-    pm.put(bench.x)
-    ops, par = operand(pe), pm.args()
-    if elementwise:
-        counts = call(px, 345, bench, ops, par, rncodeatom=0, rnelem=0, rnnz=0)
-    else:
-        counts = call(px, 341, bench, ops, par, rncodeatom=0, rnnz=0)
-        counts = (counts[0], 1, counts[1])
-    res = reserve(bench.r, e.shape if elementwise else (), counts[1], counts[2], counts[0], sparse=elementwise)
-    n = {(True, True): 348, (True, False): 349, (False, True): 343, (False, False): 344}[elementwise, bool(e.hassp)]
-    call(px, n, bench, ops, par, result(res), code_pos=0, term_pos=0, elem_pos=0, i=0, j=0)
+    counts, res, _ = run_vector_product(px, bench, e, pm, elementwise)
     if not elementwise:
-        bench.r.i32[res.ptr_base + 1] = counts[2]  # the caller's pointer of the one element
-        return counts, res, ref_inner(e, pm), ()
+        return (counts[0], 1, counts[1]), res, ref_inner(e, pm), ()
     return counts, res, ref_elementwise(e, pm), e.shape
 
 
@@ -195,16 +184,7 @@ def left_blocks(px, bench, e, pm, prows):
     model = ref_left(e, pm, ecols, pcols)
     counts = sizes(e, model)
     res = reserve(bench.r, (prows, ecols), counts[1], counts[2], counts[0])
-    code_pos = term_pos = elem = 0
-    for prow in range(prows):
-        for ecol in range(ecols):
-            for k in range(pcols):
-                code_pos, term_pos = call(px, 357, bench, operand(pe), result(res), ecols=ecols, pcols=pcols,
-                                          kshared=k, prow=prow, ecol=ecol, xpar_base=xpar, code_pos=code_pos,
-                                          term_pos=term_pos)
-            bench.r.i32[res.ptr_base + elem + 1] = term_pos
-            bench.r.i64[res.sp_base + elem] = prow * ecols + ecol
-            elem += 1
+    code_pos, term_pos, elem = fill_dense_blocks(px, bench, pe, res, prows, ecols, pcols, xpar)
     return (code_pos, elem, term_pos), res, model, (prows, ecols)
 
 

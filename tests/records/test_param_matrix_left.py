@@ -5,8 +5,8 @@ import numpy as np
 import pytest
 
 from support.param_products import (Bench, ParamMatrix, assert_records_equal, call, column_order,
-                                    expected_record, flat, int_params, operand, random_params, ref_left, reserve,
-                                    result, segments, sizes, snapshot, unchanged, variables)
+                                    expected_record, fill_dense_blocks, flat, int_params, operand, random_params,
+                                    ref_left, reserve, result, segments, sizes, snapshot, unchanged, variables)
 from support.records import SENT_F64, Record, Term, random_record
 
 LAYOUTS = [dict(step=1, fmt="q"), dict(step=2, fmt="q"), dict(step=1, fmt="l")]
@@ -98,16 +98,7 @@ def test_dense_parameter_blocks_match_sparse_parameter_matrix(px):
     bench.x.i32[xpar:xpar + len(pars)] = pars
     natoms, nelem, nnz = ref_res.ncodeatom, ref_res.nelem, ref_res.nnz
     res = reserve(bench.r, (prows, ecols), nelem, nnz, natoms)
-    code_pos = term_pos = elem = 0
-    for prow in range(prows):
-        for ecol in range(ecols):
-            for k in range(pcols):
-                code_pos, term_pos = call(px, 357, bench, operand(pe), result(res), ecols=ecols, pcols=pcols,
-                                          kshared=k, prow=prow, ecol=ecol, xpar_base=xpar, code_pos=code_pos,
-                                          term_pos=term_pos)
-            bench.r.i32[res.ptr_base + elem + 1] = term_pos
-            bench.r.i64[res.sp_base + elem] = prow * ecols + ecol
-            elem += 1
+    code_pos, term_pos, elem = fill_dense_blocks(px, bench, pe, res, prows, ecols, pcols, xpar)
     assert (code_pos, term_pos) == (natoms, nnz)
     assert_records_equal(bench.r.get(res), ref_bench.r.get(ref_res))
 

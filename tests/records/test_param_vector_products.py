@@ -3,39 +3,17 @@ import numpy as np
 import pytest
 
 from support.param_products import (Bench, ParamMatrix, assert_records_equal, call, expected_record, flat, int_params,
-                                    operand, random_params, ref_elementwise, ref_inner, reserve, result, segments,
-                                    sizes, snapshot, unchanged, variables)
+                                    operand, random_params, ref_elementwise, ref_inner, reserve, result,
+                                    run_vector_product, segments, sizes, variables)
 from support.records import OP_CONST, OP_MUL, OP_PARAM, SENT_F64, Record, Term, random_record
 
 LAYOUTS = [dict(step=1, fmt="q"), dict(step=2, fmt="q"), dict(step=1, fmt="l")]
 
 
-def run(px, bench, e, pm, elementwise):
-    """Count, reserve and fill one product on fresh stacks; returns (counts, result placement, fill return)."""
-    pe = bench.w.put(e)
-    pm.put(bench.x)
-    ops, par = operand(pe), pm.args()
-    if elementwise:
-        counts = call(px, 345, bench, ops, par, rncodeatom=0, rnelem=0, rnnz=0)
-        natoms, nelem, nnz = counts
-    else:
-        counts = call(px, 341, bench, ops, par, rncodeatom=0, rnnz=0)
-        (natoms, nnz), nelem = counts, 1
-    res = reserve(bench.r, e.shape if elementwise else (), nelem, nnz, natoms, sparse=elementwise)
-    snap = snapshot(bench)
-    pos = dict(code_pos=0, term_pos=0, elem_pos=0, i=0, j=0)
-    n = {(True, True): 348, (True, False): 349, (False, True): 343, (False, False): 344}[elementwise, bool(e.hassp)]
-    out = call(px, n, bench, ops, par, result(res), pos)
-    assert unchanged(bench, snap)
-    if not elementwise:
-        bench.r.i32[res.ptr_base + 1] = nnz  # the caller's pointer of the one element
-    return counts, res, out
-
-
 def run_checked(px, bench, e, pm, elementwise):
-    """`run`, checked against the model: the counts, the record written and nothing written outside it.
+    """`run_vector_product`, checked against the model: the counts, the record written and nothing written outside it.
     Returns (result record, fill return, model counts)."""
-    counts, res, out = run(px, bench, e, pm, elementwise)
+    counts, res, out = run_vector_product(px, bench, e, pm, elementwise)
     model = ref_elementwise(e, pm) if elementwise else ref_inner(e, pm)
     natoms, nelem, nnz = sizes(e, model)
     assert counts == ((natoms, nelem, nnz) if elementwise else (natoms, nnz))
@@ -83,13 +61,13 @@ def test_worked_example_sparse(px):
     e = Record((8,), [[Term(3, 2.0)], [Term(5, 7.0)], [Term(9, -1.0)]], sp=[1, 4, 6])
     pm = ParamMatrix([4, 5], [7, 9])
     bench = Bench()
-    counts, res, out = run(px, bench, e, pm, elementwise=False)
+    counts, res, out = run_vector_product(px, bench, e, pm, elementwise=False)
     assert counts == (3, 1)
     got = bench.r.get(res)
     assert [(t.nidx, t.cof) for t in got.elems[0]] == [(5, 0.0)]
     assert got.elems[0][0].code == [(OP_CONST, 7.0), (OP_PARAM, 7.0), (OP_MUL, SENT_F64)]
     bench = Bench()
-    counts, res, out = run(px, bench, e, pm, elementwise=True)
+    counts, res, out = run_vector_product(px, bench, e, pm, elementwise=True)
     assert counts == (3, 1, 1)
     got = bench.r.get(res)
     assert got.sp == [4] and [t.nidx for t in got.elems[0]] == [5]
@@ -101,7 +79,7 @@ def test_code_operand_program(px):
     e = Record((2,), [[Term(4, 1.5, own)], [Term(6, 2.0, [(OP_CONST, 0.0)])]])
     pm = ParamMatrix([0], [2])
     bench = Bench()
-    counts, res, out = run(px, bench, e, pm, elementwise=False)
+    counts, res, out = run_vector_product(px, bench, e, pm, elementwise=False)
     assert counts == (6, 1)
     got = bench.r.get(res)
     assert got.elems[0][0].code == [(OP_CONST, 1.5)] + own + [(3, SENT_F64), (OP_PARAM, 2.0), (OP_MUL, SENT_F64)]
@@ -154,7 +132,7 @@ def test_repeated_key_matched_once_sparse_picked_per_entry_dense(px):
     dense = Record((3,), [[Term(6, 1.0)], [Term(8, 2.0)], []])
     for e, want in ((sparse, [3.0]), (dense, [3.0, 4.0])):
         bench = Bench()
-        _, res, _ = run(px, bench, e, pm, elementwise=False)
+        _, res, _ = run_vector_product(px, bench, e, pm, elementwise=False)
         got = bench.r.get(res)
         assert [t.code[-2][1] for t in got.elems[0]] == want
 
@@ -163,7 +141,7 @@ def test_matched_element_without_terms_gives_empty_element(px):
     e = Record((5,), [[Term(1, 1.0)], [], [Term(2, 3.0)]], sp=[0, 2, 4])
     pm = ParamMatrix([2, 4], [0, 1])
     bench = Bench()
-    counts, res, out = run(px, bench, e, pm, elementwise=True)
+    counts, res, out = run_vector_product(px, bench, e, pm, elementwise=True)
     assert counts == (3, 2, 1)
     got = bench.r.get(res)
     assert got.sp == [2, 4] and [len(x) for x in got.elems] == [0, 1]
@@ -174,7 +152,7 @@ def test_sparse_fill_resumes_from_returned_cursors(px):
     e = random_record(rng, (6, 5), sparse=True, density=0.6, code=True)
     pm = random_params(rng, (30,), density=0.6)
     whole = Bench()
-    _, res_whole, _ = run(px, whole, e, pm, elementwise=True)
+    _, res_whole, _ = run_vector_product(px, whole, e, pm, elementwise=True)
     # The same fill in two calls: the first stops after half the parameter entries.
     bench = Bench()
     pe = bench.w.put(e)

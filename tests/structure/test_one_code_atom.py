@@ -12,7 +12,8 @@ from support.arrays import i32, i64
 from support.one_atom import one_atom, operands
 from support.structure import (LAYOUTS, Stacks, call, model_lookup, model_offdiag, model_permute, model_pick,
                                model_repeat, model_slice, model_stack, model_sum, model_symmetric, model_triangle,
-                               operand_args, pair_block, reserve, result_args, run_stack, segments, size, strides)
+                               operand_args, pair_block, reserve, result_args, run_dense_symmetric,
+                               run_sparse_symmetric, run_stack, run_triangle, segments, size, strides)
 
 
 # ---------------------------------------------------------------------------
@@ -136,43 +137,14 @@ def offdiag(px, st, rec, fmt, a, b, scale):
 
 
 def triangle(px, st, rec, fmt, a, b, lower):
-    p = st.put(rec)
-    dim = pair_block(rec.shape, a, b)
-    d, s = i32(dim), i32(strides(dim))
-    ops, arr = operand_args(p), st.arrays()
-    rnca, rnnz = call(px, 536, ops, arr, dim=d, stride=s, rncodeatom=0, rnnz=0, tril=int(lower))
-    n = dim[0] * dim[2] * dim[4] * dim[1] * (dim[1] + 1) // 2
-    q = reserve(st.r, rec.shape, n, rnnz, rnca, True)
-    call(px, 538 if lower else 539, dim=d, elem_pos=0, ri64=st.r.i64, rsp_base=q.sp_base, stride=s)
-    assert call(px, 540, ops, result_args(q), arr, code_pos=0, rnelem=n, term_pos=0, rncodeatom=rnca) == (rnca, rnnz)
+    q, counts, pos = run_triangle(px, st, rec, a, b, lower)
+    assert pos == counts
     return q, model_triangle(rec, a, b, lower)
 
 
 def symmetric(px, st, rec, fmt, a, b):
-    """Dense: the preset totals and their size correction, the fill; sparse: transposed keys, their
-    sort, count, fill."""
-    p = st.put(rec)
-    dim = pair_block(rec.shape, a, b)
-    d, s = i32(dim), i64(strides(dim), fmt)
-    ops, arr = operand_args(p), st.arrays()
-    if not rec.hassp:
-        rnca, rnnz = call(px, 554, ops, arr, dim=d, stride=s, rncodeatom=2 * (rec.ncodeatom + 2 * rec.nnz),
-                          rnnz=2 * rec.nnz)
-        q = reserve(st.r, rec.shape, rec.nelem, rnnz, rnca, False)
-        call(px, 556, ops, result_args(q), arr, dim=d, stride=s, code_pos=0, elem_src=0, term_pos=0, elem_pos=0,
-             rncodeatom=rnca)
-        return q, model_symmetric(rec, a, b)
-    x, n = st.x, rec.nelem
-    xsp, xa, xb, xptr = x.alloc("i64", n), x.alloc("i32", n), x.alloc("i32", n), x.alloc("i32", max(dim) + 1)
-    call(px, 550, ops, arr, dim=d, stride=s, xsp_base=xsp)
-    call(px, 548, arr, xperm_base=xa, nelem=n)
-    xperm = call(px, 549, ops, arr, xperm_base=xa, dim=d, sortidx=i32([1, 2, 3, 0]), stride=s, xperm2_base=xb,
-                 xptr_base=xptr)[0]
-    common = dict(xperm_base=xperm, xsp_base=xsp)
-    rnca, rnelem, rnnz = call(px, 551, ops, arr, common, rncodeatom=0, rnelem=0, rnnz=0)
-    q = reserve(st.r, rec.shape, rnelem, rnnz, rnca, True)
-    call(px, 553, ops, result_args(q), arr, common, code_pos=0, elem_pos=0, i=0, j=0, term_pos=0, rncodeatom=rnca)
-    return q, model_symmetric(rec, a, b)
+    run = run_sparse_symmetric if rec.hassp else run_dense_symmetric
+    return run(px, st, rec, a, b, fmt)[0], model_symmetric(rec, a, b)
 
 
 SP = [1, 2, 6, 7, 11]  # of a (3, 4) record

@@ -2,45 +2,11 @@
 import numpy as np
 import pytest
 
-from support.arrays import i32, i64
+from support.arrays import i32
 from support.records import OP_CONST, OP_MUL, SENT_F64, Record, Term
 from support.structure import (LAYOUTS, Stacks, all_nidx, assert_sparse_result, blank, call, keys_at, model_symmetric,
-                               operand_args, pair_block, rand_rec, reserve, result_args, segments,
-                               strictly_increasing, strides, values, wide_record)
-
-
-def run_dense(px, st, rec, a, b, fmt="q"):
-    p = st.put(rec)
-    dim = pair_block(rec.shape, a, b)
-    d, s = i32(dim), i64(strides(dim), fmt)
-    ops, arr = operand_args(p), st.arrays()
-    code = rec.ncodeatom > 0
-    rnca, rnnz = call(px, 554, ops, arr, dim=d, stride=s, rncodeatom=2 * (rec.ncodeatom + 2 * rec.nnz) if code
-                      else 0, rnnz=2 * rec.nnz)
-    q = reserve(st.r, rec.shape, rec.nelem, rnnz, rnca, False)
-    pos = call(px, 556, ops, result_args(q), arr, dim=d, stride=s, code_pos=0, elem_src=0, term_pos=0,
-               elem_pos=0, rncodeatom=rnca)
-    return q, (rnca, rnnz), pos
-
-
-def run_sparse(px, st, rec, a, b, fmt="q"):
-    p = st.put(rec)
-    dim = pair_block(rec.shape, a, b)
-    d, s = i32(dim), i64(strides(dim), fmt)
-    ops, arr = operand_args(p), st.arrays()
-    x, n = st.x, rec.nelem
-    xsp, xa, xb, xptr = x.alloc("i64", n), x.alloc("i32", n), x.alloc("i32", n), x.alloc("i32", max(dim) + 1)
-    call(px, 550, ops, arr, dim=d, stride=s, xsp_base=xsp)
-    call(px, 548, arr, xperm_base=xa, nelem=n)
-    xperm = call(px, 549, ops, arr, xperm_base=xa, dim=d, sortidx=i32([1, 2, 3, 0]), stride=s, xperm2_base=xb,
-                 xptr_base=xptr)[0]
-    common = dict(xperm_base=xperm, xsp_base=xsp)
-    counts = call(px, 551, ops, arr, common, rncodeatom=0, rnelem=0, rnnz=0)
-    rnca, rnelem, rnnz = counts
-    q = reserve(st.r, rec.shape, rnelem, rnnz, rnca, True)
-    pos = call(px, 553, ops, result_args(q), arr, common, code_pos=0, elem_pos=0, i=0, j=0, term_pos=0,
-               rncodeatom=rnca)
-    return q, counts, pos
+                               operand_args, rand_rec, result_args, run_dense_symmetric, run_sparse_symmetric,
+                               segments, strictly_increasing, values, wide_record)
 
 
 @pytest.mark.parametrize("layout", LAYOUTS)
@@ -51,7 +17,7 @@ def test_dense_matches_numpy(px, layout, shape, a, b, code):
     rng = np.random.default_rng(sum(shape) + 3 * a + b + code)
     rec = rand_rec(rng, shape, code=code)
     st = Stacks(layout)
-    q, (rnca, rnnz), pos = run_dense(px, st, rec, a, b, "l" if layout == "l" else "q")
+    q, (rnca, rnnz), pos = run_dense_symmetric(px, st, rec, a, b, "l" if layout == "l" else "q")
     assert pos == (rnca, rec.nelem, rnnz, rec.nelem)
     got = st.r.get(q)
     assert got == model_symmetric(rec, a, b)
@@ -71,7 +37,7 @@ def test_sparse_matches_numpy(px, layout, shape, a, b, code):
     rng = np.random.default_rng(sum(shape) + 5 * a + b + code)
     rec = rand_rec(rng, shape, sparse=True, code=code, density=0.35)
     st = Stacks(layout)
-    q, (rnca, rnelem, rnnz), pos = run_sparse(px, st, rec, a, b, "l" if layout == "l" else "q")
+    q, (rnca, rnelem, rnnz), pos = run_sparse_symmetric(px, st, rec, a, b, "l" if layout == "l" else "q")
     assert pos == (rnca, rnelem, rec.nelem, rec.nelem, rnnz)
     got = st.r.get(q)
     assert got == model_symmetric(rec, a, b)
@@ -95,7 +61,7 @@ def H(v, code=False):
 def test_dense_2x2(px):
     rec = Record((2, 2), [[T(1)], [T(2)], [T(3)], [T(4)]])
     st = Stacks()
-    q, (_, rnnz), _ = run_dense(px, st, rec, 0, 1)
+    q, (_, rnnz), _ = run_dense_symmetric(px, st, rec, 0, 1)
     assert rnnz == 6
     assert st.r.get(q).elems == [[T(1)], [H(2), H(3)], [H(3), H(2)], [T(4)]]
 
@@ -107,7 +73,7 @@ def test_dense_2x2(px):
 ])
 def test_sparse_2x2(px, sp, elems, want_sp, want):
     st = Stacks()
-    q, counts, pos = run_sparse(px, st, Record((2, 2), elems, sp), 0, 1)
+    q, counts, pos = run_sparse_symmetric(px, st, Record((2, 2), elems, sp), 0, 1)
     got = st.r.get(q)
     assert got.sp == want_sp and got.elems == want
     assert counts[0] == pos[0] == sum(len(t.code) for e in want for t in e)
@@ -117,7 +83,7 @@ def test_one_by_one_pair_is_unchanged(px):
     rng = np.random.default_rng(6)
     rec = rand_rec(rng, (3, 1, 1), code=True)
     st = Stacks()
-    q, (rnca, rnnz), _ = run_dense(px, st, rec, 1, 2)
+    q, (rnca, rnnz), _ = run_dense_symmetric(px, st, rec, 1, 2)
     assert (rnca, rnnz) == (rec.ncodeatom, rec.nnz)
     assert st.r.get(q) == rec
 
@@ -136,7 +102,7 @@ def test_sparse_without_elements(px):
 def test_sparse_fill_continues_from_cursors(px):
     rec = Record((2, 2), [[T(2)], [T(3)]], [1, 2])
     st = Stacks()
-    q, counts, pos = run_sparse(px, st, rec, 0, 1)
+    q, counts, pos = run_sparse_symmetric(px, st, rec, 0, 1)
     # called again at the end of both sequences it does nothing
     p = operand_args(st.w.put(rec))
     again = call(px, 553, p, result_args(q), st.arrays(), xperm_base=0, xsp_base=0, code_pos=pos[0],
@@ -150,7 +116,7 @@ def test_sparse_pair_beyond_int32(px):
     n = 2 ** 16
     rec = Record((n, n), [[T(1)], [T(2)], [T(3)]], [1, 2 * n - 1, (n - 1) * n + 1])
     st = Stacks(size=3 * n)
-    q, _, _ = run_sparse(px, st, rec, 0, 1)
+    q, _, _ = run_sparse_symmetric(px, st, rec, 0, 1)
     got = st.r.get(q)
     assert got.sp == [1, n, 2 * n - 1, (n - 1) * n + 1]
     assert got.elems == [[H(1)], [H(1)], [H(2), H(3)], [H(3), H(2)]]
@@ -176,7 +142,7 @@ SYMMETRIC_KEYS = [  # shape, pair axes, stored coordinates
 def test_sparse_keys_beyond_int32(px, layout, shape, a, b, stored):
     rec = wide_record(shape, keys_at(shape, stored), code=True)
     st = Stacks(layout, size=max(4096, max(shape) + 64))
-    q, (rnca, rnelem, rnnz), pos = run_sparse(px, st, rec, a, b, st.fmt)
+    q, (rnca, rnelem, rnnz), pos = run_sparse_symmetric(px, st, rec, a, b, st.fmt)
     assert pos == (rnca, rnelem, rec.nelem, rec.nelem, rnnz)
     assert_sparse_result(st, q, model_symmetric(rec, a, b))
 
@@ -185,5 +151,5 @@ def test_sparse_keys_beyond_int32(px, layout, shape, a, b, stored):
 def test_dense_keeps_wide_native_indexes(px, layout):
     rec = wide_record((2, 3, 2, 3), None, code=True)
     st = Stacks(layout)
-    q, _, _ = run_dense(px, st, rec, 1, 3, st.fmt)
+    q, _, _ = run_dense_symmetric(px, st, rec, 1, 3, st.fmt)
     assert st.r.get(q) == model_symmetric(rec, 1, 3)

@@ -5,22 +5,8 @@ import pytest
 from support.arrays import i32, i64
 from support.records import Record, Term
 from support.structure import (LAYOUTS, Stacks, all_nidx, blank, call, model_lookup, model_triangle, operand_args,
-                               pair_block, rand_rec, reserve, result_args, segments, strides, values, wide_record)
-
-
-def run_triangle(px, st, rec, a, b, lower, fmt="q"):
-    p = st.put(rec)
-    dim = pair_block(rec.shape, a, b)
-    d, s = i32(dim), i32(strides(dim))
-    ops, arr = operand_args(p), st.arrays()
-    rnca, rnnz = call(px, 536, ops, arr, dim=d, stride=s, rncodeatom=0, rnnz=0, tril=int(lower))
-    # the keys go to the result's sp segment, which is reserved first
-    n = dim[0] * dim[2] * dim[4] * dim[1] * (dim[1] + 1) // 2
-    q = reserve(st.r, rec.shape, n, rnnz, rnca, True)
-    rnelem = call(px, 538 if lower else 539, dim=d, elem_pos=0, ri64=st.r.i64, rsp_base=q.sp_base, stride=s)
-    assert rnelem == n
-    pos = call(px, 540, ops, result_args(q), arr, code_pos=0, rnelem=rnelem, term_pos=0, rncodeatom=rnca)
-    return q, (rnca, rnnz), pos
+                               pair_block, rand_rec, reserve, result_args, run_triangle, segments, strides, values,
+                               wide_record)
 
 
 @pytest.mark.parametrize("layout", LAYOUTS)

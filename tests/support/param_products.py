@@ -367,3 +367,46 @@ def ref_diag_right(e: Record, pm: ParamMatrix, ecols, pcols):
         if ks:
             out.append((r, [(emap[(r, k)], pmap[(k, r)]) for k in ks]))
     return out
+
+
+# ---------------------------------------------------------------------------
+# Whole sequences the tests drive
+# ---------------------------------------------------------------------------
+
+def run_vector_product(px, bench, e, pm, elementwise):
+    """Count, reserve and fill one product with a parameter vector (inner or element-wise) on fresh
+    stacks; returns (counts, result placement, fill return)."""
+    pe = bench.w.put(e)
+    pm.put(bench.x)
+    ops, par = operand(pe), pm.args()
+    if elementwise:
+        counts = call(px, 345, bench, ops, par, rncodeatom=0, rnelem=0, rnnz=0)
+        natoms, nelem, nnz = counts
+    else:
+        counts = call(px, 341, bench, ops, par, rncodeatom=0, rnnz=0)
+        (natoms, nnz), nelem = counts, 1
+    res = reserve(bench.r, e.shape if elementwise else (), nelem, nnz, natoms, sparse=elementwise)
+    snap = snapshot(bench)
+    pos = dict(code_pos=0, term_pos=0, elem_pos=0, i=0, j=0)
+    n = {(True, True): 348, (True, False): 349, (False, True): 343, (False, False): 344}[elementwise, bool(e.hassp)]
+    out = call(px, n, bench, ops, par, result(res), pos)
+    assert unchanged(bench, snap)
+    if not elementwise:
+        bench.r.i32[res.ptr_base + 1] = nnz  # the caller's pointer of the one element
+    return counts, res, out
+
+
+def fill_dense_blocks(px, bench, pe, res, prows, ecols, pcols, xpar):
+    """The caller's walk of the dense parameter blocks (_c_closure_357) over (row of P, column of
+    E, shared index), closing each result element itself; returns (code_pos, term_pos, elements)."""
+    code_pos = term_pos = elem = 0
+    for prow in range(prows):
+        for ecol in range(ecols):
+            for k in range(pcols):
+                code_pos, term_pos = call(px, 357, bench, operand(pe), result(res), ecols=ecols, pcols=pcols,
+                                          kshared=k, prow=prow, ecol=ecol, xpar_base=xpar, code_pos=code_pos,
+                                          term_pos=term_pos)
+            bench.r.i32[res.ptr_base + elem + 1] = term_pos
+            bench.r.i64[res.sp_base + elem] = prow * ecols + ecol
+            elem += 1
+    return code_pos, term_pos, elem

@@ -12,6 +12,8 @@
 """
 import numpy as np
 
+from support.arrays import i32, i64
+
 from support.records import (OP_CONST, OP_MUL, OP_PARAM, SENT_F64, Placed, Record, Stack, Term,
                              random_record, tensor)
 
@@ -429,6 +431,65 @@ def all_nidx(*recs):
 
 def rand_rec(rng, shape, sparse=False, code=False, density=0.5, maxterms=3):
     return random_record(rng, shape, sparse=sparse, density=density, maxterms=maxterms, code=code)
+
+
+# ---------------------------------------------------------------------------
+# Whole sequences of the axis-pair operations
+# ---------------------------------------------------------------------------
+
+def run_triangle(px, st, rec, a, b, lower):
+    """Triangular part: count, the keys of the triangle, fill; returns the result, the counts and
+    the fill's positions."""
+    p = st.put(rec)
+    dim = pair_block(rec.shape, a, b)
+    d, s = i32(dim), i32(strides(dim))
+    ops, arr = operand_args(p), st.arrays()
+    rnca, rnnz = call(px, 536, ops, arr, dim=d, stride=s, rncodeatom=0, rnnz=0, tril=int(lower))
+    # the keys go to the result's sp segment, which is reserved first
+    n = dim[0] * dim[2] * dim[4] * dim[1] * (dim[1] + 1) // 2
+    q = reserve(st.r, rec.shape, n, rnnz, rnca, True)
+    rnelem = call(px, 538 if lower else 539, dim=d, elem_pos=0, ri64=st.r.i64, rsp_base=q.sp_base, stride=s)
+    assert rnelem == n
+    pos = call(px, 540, ops, result_args(q), arr, code_pos=0, rnelem=rnelem, term_pos=0, rncodeatom=rnca)
+    return q, (rnca, rnnz), pos
+
+
+def run_dense_symmetric(px, st, rec, a, b, fmt="q"):
+    """Symmetric part of a dense record: the preset totals and their size correction, the fill;
+    returns the result, the counts and the fill's positions."""
+    p = st.put(rec)
+    dim = pair_block(rec.shape, a, b)
+    d, s = i32(dim), i64(strides(dim), fmt)
+    ops, arr = operand_args(p), st.arrays()
+    code = rec.ncodeatom > 0
+    rnca, rnnz = call(px, 554, ops, arr, dim=d, stride=s, rncodeatom=2 * (rec.ncodeatom + 2 * rec.nnz) if code
+                      else 0, rnnz=2 * rec.nnz)
+    q = reserve(st.r, rec.shape, rec.nelem, rnnz, rnca, False)
+    pos = call(px, 556, ops, result_args(q), arr, dim=d, stride=s, code_pos=0, elem_src=0, term_pos=0,
+               elem_pos=0, rncodeatom=rnca)
+    return q, (rnca, rnnz), pos
+
+
+def run_sparse_symmetric(px, st, rec, a, b, fmt="q"):
+    """Symmetric part of a sparse record: transposed keys, their sort, count, fill; returns the
+    result, the counts and the fill's positions."""
+    p = st.put(rec)
+    dim = pair_block(rec.shape, a, b)
+    d, s = i32(dim), i64(strides(dim), fmt)
+    ops, arr = operand_args(p), st.arrays()
+    x, n = st.x, rec.nelem
+    xsp, xa, xb, xptr = x.alloc("i64", n), x.alloc("i32", n), x.alloc("i32", n), x.alloc("i32", max(dim) + 1)
+    call(px, 550, ops, arr, dim=d, stride=s, xsp_base=xsp)
+    call(px, 548, arr, xperm_base=xa, nelem=n)
+    xperm = call(px, 549, ops, arr, xperm_base=xa, dim=d, sortidx=i32([1, 2, 3, 0]), stride=s, xperm2_base=xb,
+                 xptr_base=xptr)[0]
+    common = dict(xperm_base=xperm, xsp_base=xsp)
+    counts = call(px, 551, ops, arr, common, rncodeatom=0, rnelem=0, rnnz=0)
+    rnca, rnelem, rnnz = counts
+    q = reserve(st.r, rec.shape, rnelem, rnnz, rnca, True)
+    pos = call(px, 553, ops, result_args(q), arr, common, code_pos=0, elem_pos=0, i=0, j=0, term_pos=0,
+               rncodeatom=rnca)
+    return q, counts, pos
 
 
 # ---------------------------------------------------------------------------
