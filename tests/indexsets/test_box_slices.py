@@ -4,8 +4,9 @@ import itertools
 import numpy as np
 import pytest
 
-from support.index_structure import (LAYOUTS, SENTINEL, Out, arr, box_model, coordinates, i32, i64, lazy,
+from support.index_structure import (LAYOUTS, SENTINEL, Out, arr, box_model, i32, i64, lazy,
                                      random_pattern, row_major_strides)
+from support.structure import coords
 
 
 # ---- start position, increment and line pick -------------------------------------
@@ -221,7 +222,7 @@ def test_sparse_box_keys_beyond_int32(px, layout, shape, sparsity, first, last):
     idxs, sp, key = sparse_box(px, shape, sparsity, nativeidxs, first, last, layout, count0=1)
     assert list(idxs) == [nativeidxs[i] for i, _ in kept]
     assert list(sp) == [at for _, at in kept]
-    assert list(key) == coordinates(sparsity[-1], shape)
+    assert list(key) == coords(int(sparsity[-1]), shape)
 
 
 # ---- int32 positions at the top of their range ---------------------------------------

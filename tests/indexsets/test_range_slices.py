@@ -2,8 +2,9 @@
 import numpy as np
 import pytest
 
-from support.index_structure import (LAYOUTS, SENTINEL, Out, box_model, coordinates, i32, i64, random_pattern,
+from support.index_structure import (LAYOUTS, SENTINEL, Out, box_model, i32, i64, random_pattern,
                                      row_major_strides)
+from support.structure import coords
 
 
 # ---- one-dimensional range ---------------------------------------------------------
@@ -200,7 +201,7 @@ def test_sparse_range_box_keys_beyond_int32(px, layout, shape, sp, astart, astop
     index = Out(nd, np.int32, layout)
     assert px._c_closure_307(i32(astart, layout), i32(astop, layout), 2, index.a, nd, i32(nidxs, layout),
                              *common) == 2 + len(kept)
-    assert list(index.values) == coordinates(sp[-1], shape)
+    assert list(index.values) == coords(int(sp[-1]), shape)
     rnidxs, rsp = Out(2 + len(kept), np.int32, layout), Out(2 + len(kept), np.int64, layout)
     rstride = row_major_strides([b - a for a, b in zip(astart, astop)])
     assert px._c_closure_309(i32(astart, layout), i32(astop, layout), index.a, 2, nd, i32(nidxs, layout), rnidxs.a,

@@ -3,7 +3,7 @@ constant as column 0, semidefinite coefficient matrices, and the single term lis
 import numpy as np
 import pytest
 
-from support.arrays import f64, i32, strided
+from support.arrays import f64, i32, low32, strided
 from support.model import (SENT_F64, SENT_I32, SENT_I64, PsdTable, ReservedPsdTable, random_normalised_row,
                            random_symmetric, sentinel_like)
 from support.records import STACK_IDS, STACK_LAYOUTS, Record, Stack, Term
@@ -17,11 +17,6 @@ FAMILY_IDS = ["row-constants", "column-0"]
 # ---------------------------------------------------------------------------
 # Independent model of one family
 # ---------------------------------------------------------------------------
-
-def low32(v):
-    """The column of a linear entry: the low 32 bits of its native index, as a signed int."""
-    return (v + 2**31) % 2**32 - 2**31
-
 
 def model_rows(rows, table, row_constants):
     """Per row: (bfix add, linear entries [(col, cof)], matrices [(var, dim, [(i, j, value)])]),

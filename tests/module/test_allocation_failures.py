@@ -336,22 +336,30 @@ def _run_children(px, names):
                 name, problem = json.loads(line[5:])
                 outcome[name] = problem
                 running = None
+        report = "exit %d:\n%s" % (proc.returncode, proc.stderr[-3000:])
         if running is not None:
-            outcome[running] = "the call ended the process (exit %d):\n%s" % (proc.returncode, proc.stderr[-3000:])
-        elif proc.returncode != 0:
-            leaks.append("exit %d:\n%s" % (proc.returncode, proc.stderr[-3000:]))
-        todo = [n for n in todo if n not in outcome]
-        if running is None and todo:
+            outcome[running] = "the call ended the process, " + report
+        else:
+            # the child ran to its end: a non-zero exit now is its leak check
+            # (or a failure before the first case, which leaves the rest unrun)
+            if proc.returncode != 0:
+                leaks.append(report)
             for n in todo:
-                outcome[n] = "not run: the child stopped early (exit %d)\n%s" % (proc.returncode, proc.stderr[-3000:])
-            todo = []
+                outcome.setdefault(n, "not run: the child stopped early, " + report)
+        todo = [n for n in todo if n not in outcome]
     return outcome, leaks
+
+
+def _switch(px):
+    switch = allocation_switch(px)
+    if switch is None:
+        pytest.skip("the allocation switch is built into the sanitizer build only (make asan)")
+    return switch
 
 
 @pytest.fixture(scope="module")
 def outcomes(px):
-    if allocation_switch(px) is None:
-        pytest.skip("the allocation switch is built into the sanitizer build only (make asan)")
+    _switch(px)
     return _run_children(px, sorted(CASES))
 
 
@@ -366,9 +374,7 @@ def test_children_exit_cleanly_without_leaks(outcomes):
 
 
 def test_the_switch_fails_only_the_chosen_allocation(px):
-    switch = allocation_switch(px)
-    if switch is None:
-        pytest.skip("the allocation switch is built into the sanitizer build only (make asan)")
+    switch = _switch(px)
     # 181's three scratch arrays: failing none, then the third, then a count past them
     for n, fails in ((0, False), (3, True), (4, False)):
         out = i64([0] * 4)

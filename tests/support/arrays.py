@@ -18,6 +18,14 @@ def f64(values):
     return np.asarray(values, dtype=np.float64)
 
 
+def low32(v):
+    """The low 32 bits of v read as a signed int32: exact for an integer (Python or numpy), element-wise
+    for an int64 array."""
+    if not isinstance(v, np.ndarray):
+        v = int(v)
+    return (v + 2**31) % 2**32 - 2**31
+
+
 def strided(a, step=2, fill=-7):
     """The same values as `a`, as a view with element stride `step` into a larger array."""
     a = np.asarray(a)

@@ -3,7 +3,8 @@ pre-filled with a sentinel whose untouched slots (gaps of strided views
 included) can be checked afterwards."""
 import numpy as np
 
-from support.arrays import lazy_zeros
+from support.arrays import lazy_zeros, low32  # noqa: F401  (low32 for the index-set tests)
+from support.structure import coords
 
 SENTINEL = -777
 
@@ -81,24 +82,14 @@ def lazy(n, dtype, layout="plain"):
     return lazy_zeros(n, _dtype(dtype, layout), 3 if layout == "strided" else 1)
 
 
-def low32(v):
-    """The int32 value of the low 32 bits of the integer v."""
-    return (int(v) + 2**31) % 2**32 - 2**31
-
-
 def box_model(shape, sp, first, last):
     """The entries of the pattern `sp` (exact integers) inside the box first <= x < last of `shape`,
     as pairs (entry number, row-major linear index of x - first in the box's own shape)."""
     bst = row_major_strides([b - a for a, b in zip(first, last)])
     kept = []
     for i, v in enumerate(sp):
-        x = coordinates(v, shape)
+        x = coords(int(v), shape)
         if all(a <= c < b for a, c, b in zip(first, x, last)):
             kept.append((i, sum((c - a) * s for c, a, s in zip(x, first, bst))))
     return kept
 
-
-def coordinates(v, shape):
-    """Coordinates of the linear index v (an exact integer) in `shape`."""
-    st = row_major_strides(shape)
-    return [(int(v) // st[k]) % shape[k] for k in range(len(shape))]

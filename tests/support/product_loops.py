@@ -19,7 +19,7 @@ import numpy as np
 
 from support.arrays import lazy_zeros
 from support.matrix_products import ARGS
-from support.records import (SENT_F64, SENT_I32, STACK_LAYOUTS, WIDE_NIDX, Placed, Record, Stack, Term, keyed_record,
+from support.records import (SENT_F64, SENT_I32, STACK_LAYOUTS, WIDE_NIDXS, Placed, Record, Stack, Term, keyed_record,
                              random_record)
 
 
@@ -1364,7 +1364,7 @@ def wide_sparse_variable_times_dense_matrix(env, case):
         shape, xcells, mcols = (3, C30), [(0, 3), (0, 1 << 30), (2, 1), (2, 1 << 30)], 2
         mcof, mvals = shared_dense(C30, 2, [(g, c) for g in (1, 3, 1 << 30) for c in (0, 1)])
         env.set_shared(mcof, [g * 2 + c for g, c in mvals], "mcof")
-    x = leaf_record(shape, linear_keys(xcells, shape[1]), WIDE_NIDX[:len(xcells)])
+    x = leaf_record(shape, linear_keys(xcells, shape[1]), WIDE_NIDXS[:len(xcells)])
     spb, nb = put_leaf(env.st["w"], x)
     s = dict(nelem=x.nelem, sp_base=spb, nidxs_base=nb, nd=2, ecols=shape[1], mcols=mcols)
     nruns = env.run(470, dict(s, nrowruns=0))
@@ -1384,7 +1384,7 @@ def wide_variable_times_sparse_matrix(env, case):
         shape, sp, xshape = (B31,), [3, B31 - 1], (B31, 77)
         mcells, mcols = [(3, 0), (B31 - 1, 1)], 2
     erows, ecols = (1, B31) if len(shape) == 1 else shape
-    x = leaf_record(shape, sp, WIDE_NIDX[:len(sp)])
+    x = leaf_record(shape, sp, WIDE_NIDXS[:len(sp)])
     w = env.st["w"]
     spb, nb = put_leaf(w, x)
     env.set_matrix([i for i, _ in mcells], [j for _, j in mcells], wide_values(len(mcells)), "mcof")
@@ -1404,7 +1404,7 @@ def wide_variable_times_sparse_matrix(env, case):
 def wide_dense_variable_times_sparse_matrix(env):
     # A dense X of 2^14 + 1 rows times M 2 x 2^17: the result's keys i*2^17 + c pass 2^31 from row 2^14 on.
     erows, mcols = (1 << 14) + 1, 1 << 17
-    x = leaf_record((erows, 2), None, [WIDE_NIDX[k % len(WIDE_NIDX)] + k for k in range(2 * erows)])
+    x = leaf_record((erows, 2), None, [WIDE_NIDXS[k % len(WIDE_NIDXS)] + k for k in range(2 * erows)])
     w = env.st["w"]
     _, nb = put_leaf(w, x)
     mcells = [(0, mcols - 1), (1, 5), (1, mcols - 1)]
@@ -1428,7 +1428,7 @@ def wide_matrix_times_sparse_variable(env, case):
     else:
         shape, sp, mcells = (B31,), [3, B31 - 1], [(0, 3), (1, B31 - 1)]
     ecols = shape[1] if len(shape) == 2 else 1
-    x = leaf_record(shape, sp, WIDE_NIDX[:len(sp)])
+    x = leaf_record(shape, sp, WIDE_NIDXS[:len(sp)])
     xs = env.st["x"]
     spb, nb = put_leaf(xs, x)
     env.set_matrix([i for i, _ in mcells], [j for _, j in mcells], wide_values(len(mcells)), "mcof")
@@ -1445,7 +1445,7 @@ def wide_matrix_times_sparse_variable(env, case):
 
 def wide_matrix_times_dense_variable(env, ecols, rows):
     # M's rows far down: the result's int32 linear indexes msubi*ecols + k at the top of their range.
-    x = leaf_record((1, ecols), None, WIDE_NIDX[:ecols])
+    x = leaf_record((1, ecols), None, WIDE_NIDXS[:ecols])
     xs = env.st["x"]
     _, nb = put_leaf(xs, x)
     env.set_matrix(list(rows), [0] * len(rows), wide_values(len(rows)), "mcof")

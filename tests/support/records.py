@@ -311,8 +311,10 @@ def random_record(rng, shape, sparse=False, density=0.5, maxterms=3, code=False,
     return Record(tuple(shape), elems, sp)
 
 
-# Native indexes past the int32 range, of both signs, and either side of 2^31.
-WIDE_NIDX = [1 << 40, -(1 << 40), ~(1 << 33), 1 << 31, -(1 << 31) - 1, 7]
+# Native indexes that a narrowing to 32 bits changes: past the int32 range on
+# both sides, the complement of a position past 2^33, either side of 2^31, and
+# two that share their low 32 bits.
+WIDE_NIDXS = (2 ** 40, -2 ** 40, ~2 ** 33, 2 ** 31, -2 ** 31 - 1, 2 ** 32 + 5, 5)
 
 
 def keyed_record(shape, keys, code):
@@ -325,6 +327,6 @@ def keyed_record(shape, keys, code):
         terms = []
         for t in range(2 - e % 2):
             prog = [(OP_CONST, float(e + 2)), (OP_MUL, 0.0)][:(e + t + 1) % 3] if code else None
-            terms.append(Term(WIDE_NIDX[(e + 3 * t) % len(WIDE_NIDX)], float(e - t) + 0.5, prog))
+            terms.append(Term(WIDE_NIDXS[(e + 3 * t) % len(WIDE_NIDXS)], float(e - t) + 0.5, prog))
         elems.append(terms)
     return Record(tuple(shape), elems, None if keys is None else list(keys))

@@ -14,7 +14,7 @@ import numpy as np
 
 from support.arrays import i32, i64
 
-from support.records import (OP_CONST, OP_MUL, OP_PARAM, SENT_F64, Placed, Record, Stack, Term,
+from support.records import (OP_CONST, OP_MUL, OP_PARAM, SENT_F64, WIDE_NIDXS, Placed, Record, Stack, Term,
                              random_record, tensor)
 
 ARGS = {n: s.split() for n, s in {
@@ -496,10 +496,6 @@ def run_sparse_symmetric(px, st, rec, a, b, fmt="q"):
 # Keys and native indexes past 32 bits
 # ---------------------------------------------------------------------------
 
-# Native indexes that a narrowing to 32 bits changes: past the int32 range on
-# both sides, the complement of a position past 2^33, and two that share
-# their low 32 bits.
-WIDE_NIDXS = (2 ** 40, -2 ** 40, ~2 ** 33, 2 ** 31, -2 ** 31 - 1, 2 ** 32 + 5, 5)
 
 
 def wide_record(shape, sp, code=False):
